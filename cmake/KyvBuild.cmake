@@ -134,7 +134,10 @@ endif()
 # -DKYV_SANITIZE=address,undefined builds everything with those sanitizers.
 set(KYV_SANITIZE "" CACHE STRING "Comma-separated sanitizers (address,undefined,thread)")
 if(KYV_SANITIZE)
-  add_compile_options(-fsanitize=${KYV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Every report ends the program: "undefined" alone leaves out the checks
+  # GCC keeps outside it (float-cast-overflow below), whose reports would
+  # print and let the program, and a test, go on.
+  add_compile_options(-fsanitize=${KYV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${KYV_SANITIZE})
   if(KYV_SANITIZE MATCHES "undefined")
     # The engine and the modules see each other's classes only through their

@@ -86,8 +86,8 @@ CHUDMouseMessage CHUDContainer::MakeChildMessage(const CHUDMouseMessage& message
     CHUDMouseMessage copy(message.m_MouseType, point, message.m_WheelDelta);
     copy.m_pHandler = message.m_pHandler;
     const HUD_POSITION at = child->GetPos();
-    copy.m_Origin = HUD_POSITION(message.m_Origin.x + at.x + m_ClientOffset.x,
-                                 message.m_Origin.y + at.y + m_ClientOffset.y);
+    copy.m_Origin = HUD_POSITION(Clamp32(int64_t(message.m_Origin.x) + at.x + m_ClientOffset.x),
+                                 Clamp32(int64_t(message.m_Origin.y) + at.y + m_ClientOffset.y));
     return copy;
 }
 
@@ -203,8 +203,8 @@ void CHUDContainer::OnMouseEnter(CHUDMouseMessage* message)
         CHUDMouseMessage fresh;
         fresh.m_Pos = point;
         const HUD_POSITION at = child->GetPos();
-        fresh.m_Origin = HUD_POSITION(message->m_Origin.x + at.x + m_ClientOffset.x,
-                                      message->m_Origin.y + at.y + m_ClientOffset.y);
+        fresh.m_Origin = HUD_POSITION(Clamp32(int64_t(message->m_Origin.x) + at.x + m_ClientOffset.x),
+                                      Clamp32(int64_t(message->m_Origin.y) + at.y + m_ClientOffset.y));
         SetHoverChild(child, &fresh);
         message->m_pHandler = fresh.m_pHandler;
         return;
@@ -366,10 +366,12 @@ int32_t CHUDContainer::NewChildID() { return m_NextChildId++; }
 
 CHUDWindow* CHUDContainer::ChildFromPoint(const HUD_POSITION& point, HUD_POSITION& out)
 {
-    const HUD_POSITION client(point.x - m_ClientOffset.x, point.y - m_ClientOffset.y);
+    // Worked out wide: a child may stand anywhere in the 32-bit range (a
+    // layout's place, a map marker at a server's position).
+    const HUD_POSITION client(Clamp32(int64_t(point.x) - m_ClientOffset.x), Clamp32(int64_t(point.y) - m_ClientOffset.y));
     for (auto child = m_Children.rbegin(); child != m_Children.rend(); ++child) {
         const HUD_POSITION at = (*child)->GetPos();
-        const HUD_POSITION relative(client.x - at.x, client.y - at.y);
+        const HUD_POSITION relative(Clamp32(int64_t(client.x) - at.x), Clamp32(int64_t(client.y) - at.y));
         HUD_POSITION ignored;
         if ((*child)->PtInWindow(client) && (*child)->WindowFromPoint(relative, ignored)) {
             out = relative;

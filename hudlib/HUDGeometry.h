@@ -5,12 +5,9 @@
 
 #include <cstdint>
 
-// A pixel sum worked out wide, brought back into the 32-bit range: layouts
-// may give positions and sizes near the ends of it.
-inline int32_t Clamp32(int64_t value)
-{
-    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : int32_t(value);
-}
+// Clamp32: pixel sums are worked out wide, as layouts may give positions and
+// sizes near the ends of the 32-bit range.
+#include "KyvNumbers.h"
 
 struct HUD_POSITION {
     int32_t x = 0;

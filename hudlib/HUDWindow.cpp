@@ -291,8 +291,10 @@ int CHUDWindow::DrawOwnSprite(const HUD_POSITION& origin, const HUD_RECT& clip)
     if (!m_pSprite->IsVisible())
         return 0;
     const HUD_SIZE size = m_pSprite->GetSize();
-    const HUD_POSITION at(origin.x + m_Rect.x + (m_Rect.width - size.width) / 2,
-                          origin.y + m_Rect.y + (m_Rect.height - size.height) / 2);
+    // Worked out wide: a window may stand anywhere in the 32-bit range (a
+    // layout's place, a map marker at a server's far position).
+    const HUD_POSITION at(Clamp32(int64_t(origin.x) + m_Rect.x + (int64_t(m_Rect.width) - size.width) / 2),
+                          Clamp32(int64_t(origin.y) + m_Rect.y + (int64_t(m_Rect.height) - size.height) / 2));
     m_pSprite->Draw(at, clip);
     return 0;
 }

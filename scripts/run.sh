@@ -23,6 +23,11 @@ if ! bash scripts/build.sh build >build/build.log 2>&1; then
     exit 1
 fi
 
+# Should the build carry sanitizers, a report ends the run whatever options
+# the caller set (the later of two settings of an option counts).
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:halt_on_error=1
+export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}:halt_on_error=1
+
 ports=$(mktemp)
 # The peer reports each message it receives ("kyvpeer: ..."), between the
 # host's lines.

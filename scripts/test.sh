@@ -13,7 +13,11 @@ stage install bash scripts/install-deps.sh
 if [ -n "${KYV_SANITIZE:-}" ]; then
     dir=build-asan
     bash scripts/build.sh "$dir" -DKYV_SANITIZE="$KYV_SANITIZE" "$@"
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+    # Whatever options the caller set, a report ends the program (the later
+    # of two settings of an option counts).
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:halt_on_error=1
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}:halt_on_error=1
 else
     dir=build
     bash scripts/build.sh "$dir" "$@"

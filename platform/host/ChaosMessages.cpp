@@ -15,6 +15,8 @@ namespace {
 constexpr size_t kMaxPayload = 12 * 1024;
 // Elements of one counted list, at most, whatever the count says.
 constexpr uint32_t kMaxElements = 48;
+// The words of a character record, the largest a data update reaches.
+constexpr uint32_t kDataUpdateWords = 332;
 
 class CPayloadWriter {
 public:
@@ -143,16 +145,16 @@ public:
         case 'm': {
             const size_t size = Number(layout, at);
             // A memory image: mostly zeros with drawn words (a record's
-            // fields are words), sometimes noise.
+            // fields are integer or float words), sometimes noise.
             const size_t start = m_Out.size();
             for (size_t i = 0; i < size && !Full(); ++i)
                 m_Out.push_back(0);
             if (!m_bPlain)
                 for (size_t i = 0; i + 4 <= m_Out.size() - start; i += 4)
                     if (m_Random.Chance(30)) {
-                        CPayloadWriter word(m_Random, false);
-                        word.Integer(4);
-                        std::copy(word.Out().begin(), word.Out().end(), m_Out.begin() + long(start + i));
+                        const uint32_t word = ChaosRecordWord(m_Random);
+                        for (size_t b = 0; b < 4; ++b)
+                            m_Out[start + i + b] = uint8_t(word >> (8 * b));
                     }
             return;
         }
@@ -218,6 +220,50 @@ private:
 };
 
 } // namespace
+
+uint32_t ChaosRecordWord(CChaosRandom& random)
+{
+    // As integers: the ends of both ranges and their neighbours; as floats:
+    // not-a-number of both signs, both infinities, the largest of both
+    // signs, the first values past the 32-bit and 64-bit integers, a
+    // denormal.
+    static const uint32_t kExtremes[] = {
+        0x00000000u, 0x00000001u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFEu, 0x7FFFFFFEu,
+        0x7FC00000u, 0xFFC00000u, 0x7F800000u, 0xFF800000u, 0x7F7FFFFFu, 0xFF7FFFFFu, 0x4F000000u, 0xCF000001u,
+        0x5F000000u, 0xDF000001u, 0x7149F2CAu, 0x00000001u,
+    };
+    switch (random.Below(4)) {
+    case 0: return random.Below(100);
+    case 1: return uint32_t(random.Next());
+    default: return kExtremes[random.Below(uint32_t(sizeof(kExtremes) / sizeof(kExtremes[0])))];
+    }
+}
+
+std::vector<uint8_t> BuildChaosDataUpdate(CChaosRandom& random, uint64_t objectId, uint8_t target)
+{
+    // A few words anywhere in the record, or a run of neighbours.
+    std::vector<uint32_t> words;
+    if (random.Chance(25)) {
+        const uint32_t first = random.Below(kDataUpdateWords);
+        const uint32_t count = std::min(1 + random.Below(48), kDataUpdateWords - first);
+        for (uint32_t i = 0; i < count; ++i)
+            words.push_back(first + i);
+    } else {
+        for (uint32_t i = 1 + random.Below(6); i > 0; --i)
+            words.push_back(random.Below(kDataUpdateWords));
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+    }
+    const uint32_t bits = words.back() + 1;
+    std::vector<uint8_t> mask((bits + 31) / 32 * 4, 0);
+    for (uint32_t word : words)
+        mask[word / 8] = uint8_t(mask[word / 8] | 1u << (word % 8));
+    CChaosPayload payload;
+    payload.U64(objectId).U16(bits).U16(uint32_t(words.size())).Bytes(mask);
+    for (size_t i = 0; i < words.size(); ++i)
+        payload.U32(ChaosRecordWord(random));
+    return payload.U8(target).U8(0).Get();
+}
 
 uint64_t CChaosRandom::Next()
 {

@@ -292,6 +292,7 @@ private:
     bool ModalPass();
     void PlayEvent();
     void PlayServerMessage();
+    void PlayDataUpdate();
     void StartSequence();
     void PlayStep(const ChaosStep& step);
     void SendMessage(CChaosMessage& message);
@@ -506,6 +507,20 @@ void CChaos::PlayServerMessage()
     SendMessage(message);
 }
 
+// A data update of a record the client keeps, mostly the player's own
+// character's, its words at the extremes of integers and floats.
+void CChaos::PlayDataUpdate()
+{
+    static const uint8_t kTargets[] = {0, 0, 0, 0, 0, 1, 2, 3};
+    const uint8_t target = kTargets[m_Random.Below(uint32_t(sizeof(kTargets)))];
+    const uint64_t id = target == 0 && m_Random.Chance(25) ? kOtherCharacter : kCharacter;
+    CChaosMessage message;
+    message.wId = 1040;
+    message.szClass = "DataUpdateMessage";
+    message.payload = BuildChaosDataUpdate(m_Random, id, target);
+    SendMessage(message);
+}
+
 void CChaos::SendMessage(CChaosMessage& message)
 {
     Note("event %llu: server message %u %s (%zu bytes%s)", static_cast<unsigned long long>(m_nPlayed),
@@ -704,8 +719,10 @@ void CChaos::PlayEvent()
         const ChaosStep step = m_Sequence.front();
         m_Sequence.pop_front();
         PlayStep(step);
-    } else if (draw < 380)
+    } else if (draw < 340)
         PlayServerMessage();
+    else if (draw < 380)
+        PlayDataUpdate();
     else if (draw < 540)
         PlayHand(draw % 3 == 0 ? "rclick" : draw % 7 == 0 ? "dclick" : "click", a, b, c, d);
     else if (draw < 580)

@@ -69,6 +69,21 @@ const char* StartMeaning(uint32_t result)
 
 } // namespace
 
+// The sanitizers' settings of this program, before those of the environment:
+// whatever the caller sets, a report ends the program (the build makes every
+// check of the undefined-behaviour sanitizer end it already; the thread
+// sanitizer's reports would go on).
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_options()
+{
+    return "halt_on_error=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // One line at a time, so that a log of the host and the protocol peer

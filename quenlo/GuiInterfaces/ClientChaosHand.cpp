@@ -101,8 +101,10 @@ CHUDWindow* PickControl(uint32_t a)
 void PointIn(CHUDWindow* control, uint32_t b, uint32_t c, int32_t& x, int32_t& y)
 {
     const HUD_RECT rect = control->GetScreenRect();
-    x = rect.x + int32_t(int64_t(rect.width) * int64_t(b % 1001) / 1000);
-    y = rect.y + int32_t(int64_t(rect.height) * int64_t(c % 1001) / 1000);
+    // Wide: a control may stand at the end of the range (a map marker at a
+    // server's far position).
+    x = Clamp32(rect.x + int64_t(rect.width) * int64_t(b % 1001) / 1000);
+    y = Clamp32(rect.y + int64_t(rect.height) * int64_t(c % 1001) / 1000);
 }
 
 void ScreenPoint(uint32_t b, uint32_t c, int32_t& x, int32_t& y)
@@ -248,7 +250,7 @@ void CClientChaosHand::Act(const char* action, uint32_t a, uint32_t b, uint32_t 
             KyvSetAsyncKeyState(kKeyLeftButton, true);
             OnLeftButtonDown(x, y);
             // A drag starts once the held button moves.
-            OnMouseMove(x + int32_t(d % 64) - 32, y + int32_t((d >> 6) % 64) - 32);
+            OnMouseMove(Clamp32(int64_t(x) + int32_t(d % 64) - 32), Clamp32(int64_t(y) + int32_t((d >> 6) % 64) - 32));
         } else if (what == "wheel") {
             OnMouseWheel(int32_t(d % 2401) - 1200, x, y);
         }

@@ -13,6 +13,7 @@
 #include "ClientUtilities.h"
 #include "EffectShaderMgr.h"
 #include "KyvClientShell.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "MessageRef.h"
 #include "SpecialFXMgr.h"
@@ -466,7 +467,7 @@ void CWaterSurfaceFX::StepWaves(float timeStep)
     m_Waves.Step(dt, m_Data.fDamping, m_Data.fWaveStrength);
     const float* latest = m_Waves.GetLatest();
     for (size_t i = 0; i < m_Scratch.size(); ++i)
-        m_Scratch[i] = std::clamp(int32_t(latest[i]), -128, 127);
+        m_Scratch[i] = std::clamp(SaturateCast<int32_t>(latest[i]), -128, 127);
     if (m_hObject && m_pClientDE)
         WriteCells(m_Scratch.data());
 }

@@ -27,6 +27,7 @@
 #include "HUDTreeView.h"
 #include "HUDButton.h"
 #include "HUDWindow.h"
+#include "KyvNumbers.h"
 #include "ltbasedefs.h"
 
 extern "C" {
@@ -45,13 +46,7 @@ using CHUDString = std::u16string;
 // ends of the range instead of overflowing (a script may pass 1e10 or nan).
 inline int ScriptToInt32(lua_Number value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return int(value);
+    return SaturateCast<int32_t>(value);
 }
 
 // The dialog's focus setter answers nothing; scripts receive 1.

@@ -5,6 +5,7 @@
 #include "KyvClientShell.h"
 
 #include "DebugLineList.h"
+#include "KyvNumbers.h"
 #include "MapWindowService.h"
 #include "SpecialFXService.h"
 
@@ -157,7 +158,7 @@ void CKyvClientShell::OnMessage(IMessageReader* message)
         const float value = ReadFloat(message);
         if (mode == 0) {
             if (ISystemOptionService* options = GetSystemOptionService())
-                options->ApplyFlyViewRange(int32_t(value));
+                options->ApplyFlyViewRange(SaturateCast<int32_t>(value));
             if (g_pLTClient) {
                 char line[64];
                 std::snprintf(line, sizeof(line), "FarZ %f", value);
@@ -187,7 +188,7 @@ void CKyvClientShell::ApplyWorldProperties()
         return;
     const WorldPropertiesRecord& world = m_WorldProperties;
     auto run = [](const char* line) { g_pLTClient->RunConsoleCommand(line); };
-    auto colour = [](float value) { return int32_t(value) & 0xFF; };
+    auto colour = [](float value) { return SaturateCast<int32_t>(value) & 0xFF; };
     char line[128];
     std::snprintf(line, sizeof(line), "WorldType %d", world.nWorldType);
     run(line);

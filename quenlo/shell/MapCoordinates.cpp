@@ -5,16 +5,7 @@
 #include "CameraMgr.h"
 #include "DataRecords.h"
 #include "HeightMap.h"
-
-namespace {
-
-// A float truncated toward zero; 0 where no int32 can hold it.
-int32_t Truncate(float value)
-{
-    return value > -2147483648.0f && value < 2147483648.0f ? int32_t(value) : 0;
-}
-
-} // namespace
+#include "KyvNumbers.h"
 
 HUD_POSITION WorldToMapPoint(const LTVector& position, const HUD_SIZE& picture, const MapData& map)
 {
@@ -22,8 +13,10 @@ HUD_POSITION WorldToMapPoint(const LTVector& position, const HUD_SIZE& picture, 
         return HUD_POSITION(0, 0);
     const float width = float(picture.width);
     const float height = float(picture.height);
-    return HUD_POSITION(Truncate(width / map.fRealAxisX * position.x + 0.5f),
-                        picture.height - Truncate(position.z / map.fRealAxisY * height + 0.5f));
+    // A position from the server may lie anywhere, not a number too.
+    return HUD_POSITION(SaturateCast<int32_t>(width / map.fRealAxisX * position.x + 0.5f),
+                        Clamp32(int64_t(picture.height) -
+                                SaturateCast<int32_t>(position.z / map.fRealAxisY * height + 0.5f)));
 }
 
 LTVector MapPointToWorld(const HUD_POSITION& point, const HUD_SIZE& picture, const MapData& map)
@@ -42,8 +35,8 @@ HUD_POSITION MapPosToDisplay(const LTVector& position, const MapData& map)
     const float longer = map.fRealAxisX > map.fRealAxisY ? map.fRealAxisX : map.fRealAxisY;
     if (longer == 0.0f)
         return HUD_POSITION(0, 0);
-    return HUD_POSITION(Truncate(position.x / longer * 1000.0f + 0.5f),
-                        Truncate(position.z / longer * 1000.0f + 0.5f));
+    return HUD_POSITION(SaturateCast<int32_t>(position.x / longer * 1000.0f + 0.5f),
+                        SaturateCast<int32_t>(position.z / longer * 1000.0f + 0.5f));
 }
 
 int32_t GetHeadingDegrees(const LTRotation& rotation)

@@ -15,6 +15,7 @@
 #include <DataRecords.h>
 
 #include "CMapMgr.h"
+#include "ClientChaosHand.h"
 #include "DialogFactory.h"
 #include "HUDDialog.h"
 #include "HUDLVItem.h"
@@ -336,6 +337,65 @@ TEST_F(MapMgrTest, TheAutoPathIsDrawnTrimmedAndStopped)
     Notify(INLMSG_AUTOPATH_RESPONSE, [](IMessageWriter& w) { w.WriteBits(0, 1); });
     EXPECT_FALSE(maps->IsAutoPathActive());
     EXPECT_TRUE(m_pMini->GetRoute().empty());
+}
+
+// A path the server leads to the far ends of the world (or to no number at
+// all), and a teammate there: the route's trail stays bounded, the markers
+// and the player's position stay on the map's integers, and the pointer
+// passes over the maps.
+TEST_F(MapMgrTest, APathAndATeammateAtTheEndsOfTheWorld)
+{
+    CMapMgr* maps = CMapMgr::GetInstance();
+    EnterMap(kMapTestMeadowKey);
+    maps->ShowBigMap(1, nullptr);
+    const float far = 2.0e9f, nan = std::nanf("");
+    const struct {
+        LTVector goal;
+        LTVector player;
+    } cases[] = {
+        {LTVector(far, 0.0f, far), LTVector(500.0f, 0.0f, 250.0f)},
+        {LTVector(-far, 0.0f, far), LTVector(far, 0.0f, -far)},
+        {LTVector(3.0e38f, 0.0f, -3.0e38f), LTVector(-3.0e38f, 0.0f, 3.0e38f)},
+        {LTVector(nan, 0.0f, nan), LTVector(500.0f, 0.0f, 250.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.goal.x);
+        MovePlayer(c.player);
+        m_MapMisc.m_Path = {LTVector(600.0f, 0.0f, 250.0f), c.goal};
+        Notify(INLMSG_AUTOPATH_RESPONSE, [](IMessageWriter& w) { w.WriteBits(1, 1); });
+        ASSERT_EQ(m_pMini->GetRoute().size(), 3u);
+        EXPECT_GE(m_pMini->GetRouteDots().size(), 1u);
+        EXPECT_LE(m_pMini->GetRouteDots().size(), CHUDMap::kMaxRouteDots);
+        m_Team.m_Members.clear();
+        AddMember(21, "Ann", kMapTestMeadowKey, c.goal.x, c.goal.z);
+        UpdateMember(21);
+        EXPECT_EQ(MarkersOf(m_pMini, MMT_TEAMMATE).size(), 1u);
+        maps->UpdateSelf();
+        // The big map shown again places its markers with their sprites.
+        maps->ShowBigMap(0, nullptr);
+        maps->ShowBigMap(1, nullptr);
+        ASSERT_NE(m_pBig->GetSelfMarker(), nullptr);
+        EXPECT_NE(m_pBig->GetSelfMarker()->pIcon->GetSprite(), nullptr);
+        for (CHUDMap* map : {m_pMini, m_pBig}) {
+            const HUD_RECT rect = map->GetScreenRect();
+            for (int32_t step = 0; step <= 4; ++step)
+                m_pBed->MouseMove(rect.x + rect.width * step / 4, rect.y + rect.height * step / 4);
+        }
+        m_pBed->Frame();
+        // The chaos player's hand points into every control shown, the far
+        // markers among them, at their far corner, and drags from there.
+        CClientChaosHand::Create();
+        for (uint32_t control = 0; control < 400; ++control) {
+            const std::string at = std::to_string(control) + " 1000 1000 ";
+            m_pBed->Engine().RunConsoleCommand(("ChaosHand move " + at + "0").c_str());
+            m_pBed->Engine().RunConsoleCommand(("ChaosHand press " + at + "4095").c_str());
+            m_pBed->Engine().RunConsoleCommand("ChaosHand release 0 0 0 0");
+        }
+        CClientChaosHand::Destroy();
+        Notify(INLMSG_AUTOPATH_RESPONSE, [](IMessageWriter& w) { w.WriteBits(0, 1); });
+        Notify(INLMSG_MAP_CLEAR_TEAMPLAYER);
+    }
+    maps->ShowBigMap(0, nullptr);
 }
 
 TEST_F(MapMgrTest, TeammatesAreMarkedOnlyOnTheirLineAndMap)

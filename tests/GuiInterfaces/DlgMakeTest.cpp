@@ -344,6 +344,27 @@ TEST_F(DlgMakeTest, ShowEventOpensTheMaterialTabWhenFormulasAreKnown)
     EXPECT_FALSE(m_pMake->GetRadio()->IsEnable());
 }
 
+// The server's level at the ends of its word still gives the level boxes a
+// range of the tables' levels, at the login and at the opening.
+TEST_F(DlgMakeTest, ALevelOfAnyValueGivesARangeOfTheTables)
+{
+    const struct {
+        uint32_t level;
+        int32_t high;
+        int32_t lowItems, highItems;
+    } cases[] = {{0x7FFFFFFFu, 100, 10, 1}, {0x80000000u, 10, 1, 10}, {0xFFFFFFFFu, 10, 1, 10}, {1000, 100, 10, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        m_Objects.m_Player.SetWordAt(136 / 4, c.level);
+        Notify(INLMSG_S2C_PLAYER_LOGIN);
+        Open();
+        EXPECT_EQ(m_pPanel->GetLowLevel(), 0);
+        EXPECT_EQ(m_pPanel->GetHighLevel(), c.high);
+        EXPECT_EQ(Control<CHUDComboBox>("DlgMake_Material_CbxLowLevel")->GetItemCount(), c.lowItems);
+        EXPECT_EQ(Control<CHUDComboBox>("DlgMake_Material_CbxHighLevel")->GetItemCount(), c.highItems);
+    }
+}
+
 TEST_F(DlgMakeTest, BoundMaterialsAskBeforeStarting)
 {
     m_Bag.Put(kOre, 5);

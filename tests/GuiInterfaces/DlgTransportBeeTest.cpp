@@ -5,6 +5,8 @@
 #include "PlayerPanelTestSupport.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 #include <ItemRecords.h>
 
@@ -259,6 +261,27 @@ TEST_F(DlgTransportBeeTest, RecordsShowTheirNameOrTheirMapAndPlace)
     FormatW(tip, GetHUDString("IDS_DLG_BIGMAP_FMT_TRANSPORT_BEE").c_str(), u"Home");
     EXPECT_EQ(maptest::MapMarkerTipText(*marker), tip);
     GetWindowManager()->SetActiveScreen(kScreenWorld);
+}
+
+// A server's place of any float value still names the row: not a number is
+// 0, and beyond the range the place stops at its end.
+TEST_F(DlgTransportBeeTest, APlaceOfAnyFloatValueNamesItsRow)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    m_Tables.AddMap(5, "Valley", 3000.0f, 1200.0f);
+    const struct {
+        float x;
+        int32_t shown;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0}, {kInf, INT32_MAX}, {-kInf, INT32_MIN},
+                 {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}};
+    for (uint32_t i = 0; i < std::size(cases); ++i)
+        m_Bee.Add(i, 5, cases[i].x, 1000.0f);
+    Login(0);
+    Notify(INLMSG_S2C_BEE_RECORD_LIST_NOTIFY);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].x);
+        EXPECT_EQ(m_pDlg->GetRow(int32_t(i))->GetNameLabel()->GetCaption(), DefaultName(u"Valley", cases[i].shown, 333));
+    }
 }
 
 TEST_F(DlgTransportBeeTest, OpeningARecordAsksOnlyWhenItCosts)

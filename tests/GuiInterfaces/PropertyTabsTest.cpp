@@ -6,6 +6,7 @@
 #include "TalismanTestWords.h"
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -555,6 +556,28 @@ TEST_F(PnlPropNobleTest, ExperienceWithinTheLevelAndAtTheTop)
     EXPECT_EQ(m_pTab->GetBar()->GetProgress(), 100);
     EXPECT_EQ(m_pTab->GetPersistDayLabel()->GetCaption(), u"Lasts while kept up");
     EXPECT_EQ(m_pTab->GetNextLevelLabel()->GetCaption(), u"Next level needs 0");
+}
+
+// The server's experience float at the ends of its range (not a number,
+// the infinities): the level's figures are worked out wide.
+TEST_F(PnlPropNobleTest, ExperienceOfAnyFloatValue)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        float experience;
+        const char16_t* bar;
+        const char16_t* next;
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), u"-100/200", u"Next level needs 300"},
+        {kInf, u"2147483547/200", u"Next level needs -2147483347"},
+        {-kInf, u"-2147483648/200", u"Next level needs 2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.experience);
+        Noble(2, c.experience);
+        EXPECT_EQ(m_pTab->GetBar()->GetCaption(), c.bar);
+        EXPECT_EQ(m_pTab->GetNextLevelLabel()->GetCaption(), c.next);
+    }
 }
 
 TEST_F(PnlPropNobleTest, PrivilegeGridRowsAndUse)

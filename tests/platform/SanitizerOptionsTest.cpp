@@ -1,13 +1,19 @@
-// Under the address sanitizer, the leak check of a program that opens
-// libraries at run time walks their thread-local blocks wherever the heap
-// puts them, also 16 bytes past a page, where the sanitizer's own guess of a
-// block's size misread the allocator's header and killed the check.
+// The sanitizers' settings. Under the address sanitizer, the leak check of a
+// program that opens libraries at run time walks their thread-local blocks
+// wherever the heap puts them, also 16 bytes past a page, where the
+// sanitizer's own guess of a block's size misread the allocator's header and
+// killed the check. Under the undefined-behaviour sanitizer every report ends
+// the program, a float cast's too, whatever the environment says.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,5 +111,26 @@ TEST(SanitizerOptions, LeakCheckWalksAThreadLocalBlockThatStartsPastAPage)
     }
     EXPECT_TRUE(pastAPage) << "no thread-local block started 16 bytes past a page";
     FreeLibrary(library);
+#endif
+}
+
+TEST(SanitizerOptions, APlantedFloatCastOverflowEndsTheProgram)
+{
+#if !defined(KYV_UNDEFINED_SANITIZER)
+    GTEST_SKIP() << "a check of the undefined-behaviour sanitizer's settings";
+#else
+    // The environment asks the sanitizer to go on after a report: the
+    // build's own flags must end the program all the same.
+    FILE* pipe = ::popen("UBSAN_OPTIONS=halt_on_error=0 " KYV_PLANTED_CAST " 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_NE(output.find("runtime error: "), std::string::npos) << output;
+    EXPECT_EQ(output.find("the planted cast went on"), std::string::npos) << output;
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 #endif
 }

@@ -467,6 +467,85 @@ INSTANTIATE_TEST_SUITE_P(
                     "box \"Wrong account or password.\"", INLMSG_CONNECT_TO_SERVER, INLMSG_AUTH_LOGIN_FAILED}),
     [](const ::testing::TestParamInfo<RoadFailure>& info) { return std::string(info.param.name); });
 
+// Server values at the ends of their range, each sent once the player is in
+// the world, through the whole client to the window or spec that reads it
+// (a float's not-a-number or its largest values, a 32-bit word's extremes):
+// none may overflow an integer on the way. Under the sanitizers any overflow
+// ends the test at once.
+struct HostileServerValue {
+    const char* name;
+    std::vector<std::string> sends; // the peer's commands, in order
+    uint32_t handled;               // the notice the last one reaches the client as
+};
+
+// The character's data update (1040) of one word of the player's own record.
+std::string OwnWordUpdate(uint32_t word, uint32_t value)
+{
+    const uint32_t bits = word + 1;
+    std::string mask;
+    for (uint32_t byte = 0; byte < (bits + 31) / 32 * 4; ++byte) {
+        char hex[3];
+        std::snprintf(hex, sizeof(hex), "%02x", byte == word / 8 ? 1u << (word % 8) : 0u);
+        mask += hex;
+    }
+    return "game send 1040 u64=" + std::to_string(kCharId) + " u16=" + std::to_string(bits) + " u16=1 hex=" + mask +
+           " u32=" + std::to_string(value) + " u8=0 u8=0";
+}
+
+class ClientHostileValueTest : public ClientRoadTest, public ::testing::WithParamInterface<HostileServerValue> {};
+
+TEST_P(ClientHostileValueTest, IsTakenInTheWorld)
+{
+    const HostileServerValue& value = GetParam();
+    Start();
+    LoginRoadOptions options;
+    options.nLoginPort = m_Peer.GetPort(PEER_LOGIN);
+    options.bStayInWorld = true;
+    ::testing::internal::CaptureStdout();
+    const int walked = RunLoginRoad(m_Engine, m_Host, options);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(walked, 0) << printed;
+    // The road watched the deliveries itself while it walked.
+    m_Dispatched.clear();
+    m_Engine.SetClientDeliveryObserver([this](const CRecordedMessage& message) {
+        if (message.GetGroup() == 7)
+            m_Dispatched.push_back(message.GetEventId());
+    });
+    for (const std::string& send : value.sends) {
+        std::string error;
+        ASSERT_TRUE(m_Peer.RunCommand(send, &error)) << send << ": " << error;
+    }
+    ASSERT_TRUE(RunUntil(value.handled)) << ::testing::PrintToString(m_Dispatched);
+    // The frames after it draw whatever the notice changed.
+    m_Host.RunFrames(5, 10);
+    EXPECT_TRUE(m_Engine.IsClientShellRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    World, ClientHostileValueTest,
+    ::testing::Values(
+        // The noble experience (word 329) as not-a-number: the property
+        // window's noble tab shows it.
+        HostileServerValue{"NobleExperienceNotANumber", {OwnWordUpdate(329, 0x7FC00000u)},
+                           INLMSG_CHAR_DATA_UPDATE + 329},
+        // A trade's item taken back from the bag's slot 0x80000000: the bag
+        // looks for the slot.
+        HostileServerValue{"BagSlotAtTheSignedMinimum", {"game send 1080 u8=2 u32=0x80000000 u32=0"},
+                           INLMSG_ITEM_INSTANCE_UPDATE},
+        // A teleport record on the road's map at x not-a-number: its row
+        // names the place by its map position.
+        HostileServerValue{"TeleportRecordNotANumber",
+                           {"game send 1351 u16=1 u32=0 u32=3 u32=0x7fc00000 u32=0x7f800000 u16=64 hex=" +
+                            std::string(128, '0')},
+                           INLMSG_S2C_BEE_RECORD_LIST_NOTIFY},
+        // The character's level (word 34) at the signed maximum, then the
+        // salaries at the largest rates: the day's salary is worked out.
+        HostileServerValue{"SalaryOfTheHighestLevel",
+                           {OwnWordUpdate(34, 0x7FFFFFFFu),
+                            "game send 1430 u32=0 u32=0 u32=0 u32=0 u32=1 u32=0xffffffff u32=0xffffffff u8=1"},
+                           INLMSG_CLIENT_LABORAGE_INFO_RESPONSE}),
+    [](const ::testing::TestParamInfo<HostileServerValue>& info) { return std::string(info.param.name); });
+
 // The host's road: the same walk, printed, with the world screen, once the
 // portrait names the character, painted into a PNG of the engine's screen.
 TEST_F(ClientRoadTest, TheHostWalksTheRoadAndPaintsTheWorldScreen)

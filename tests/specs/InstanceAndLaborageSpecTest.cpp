@@ -245,6 +245,10 @@ TEST_F(LaborageTest, TheDailySalaryFollowsTheLevelTheFactorAndTheCount)
         {100, 0, 2, 1, 500, 125},
         {100, 20, 2, 0, 0, 0},
         {100, 20, 2, -1, 0, 0},
+        // The server's largest rate and the ends of the level's word: the
+        // salary stops at the ends of its range.
+        {0xFFFFFFFFu, INT32_MAX, 3, 21, INT64_MAX, INT64_MAX},
+        {0xFFFFFFFFu, INT32_MIN, 3, 21, INT64_MIN, INT64_MIN},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.level << " x " << row.count);

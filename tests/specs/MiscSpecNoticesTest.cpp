@@ -60,6 +60,17 @@ protected:
         g_pDataTemplate = nullptr;
         CharacterSpecTest::TearDown();
     }
+    // A received message whose payload is exactly these bytes.
+    void ReceiveBytes(uint16_t messageId, const std::vector<uint8_t>& payload)
+    {
+        auto* buffer = new CPacketBuffer();
+        buffer->InitForSend(int32_t(PACKET_HEADER_SIZE + payload.size() + 16), messageId, 0);
+        buffer->AppendBytes(payload.data(), int32_t(payload.size()));
+        StoreLE16(buffer->GetData() + PACKET_HDR_SIZE, uint16_t(buffer->GetLength()));
+        buffer->Rewind();
+        buffer->Skip(PACKET_HEADER_SIZE);
+        Deliver(buffer);
+    }
     RecordingMessenger m_Messenger;
 };
 
@@ -154,6 +165,46 @@ TEST_F(MiscNoticesTest, RewardSpritesThenOneNotice)
     Receive(RewardItemSpriteNotify::kId, 0, uint32_t(2), std::vector<uint32_t>{7, 0, 9});
     EXPECT_EQ(m_Items.m_Sprites, (std::vector<uint32_t>{7, 0}));
     EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>{INLMSG_NOTIFY_REWARD_WOED_SPRITE});
+}
+
+// The 32-bit count before each list is a signed number: at or below 0 it
+// takes no entry, whatever the list holds.
+TEST_F(MiscNoticesTest, ACountThatIsNegativeAsASignedNumberTakesNoEntry)
+{
+    const struct {
+        uint8_t count[4];
+        size_t taken;
+    } cases[] = {
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 0}, // -1
+        {{0x00, 0x00, 0x00, 0x80}, 0}, // the signed minimum
+        {{0x00, 0x00, 0x00, 0x00}, 0},
+        {{0x01, 0x00, 0x00, 0x00}, 1},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, 2}, // the signed maximum: never past the list
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<uint8_t>(c.count, c.count + 4)));
+        m_Items.m_Cooldowns.clear();
+        m_Items.m_Sprites.clear();
+        ClearNotices();
+        // Item cool-downs (kind 1): the count, then two entries {u32 item,
+        // three u64 times}.
+        std::vector<uint8_t> cool = {0x01, c.count[0], c.count[1], c.count[2], c.count[3], 0x02, 0x00};
+        for (uint8_t item : {0x0B, 0x0C}) {
+            cool.insert(cool.end(), {item, 0x00, 0x00, 0x00});
+            cool.insert(cool.end(), 24, 0x00);
+        }
+        ReceiveBytes(CoolInfoNotify::kId, cool);
+        const std::vector<uint32_t> items = {11, 12};
+        EXPECT_EQ(m_Items.m_Cooldowns, std::vector<uint32_t>(items.begin(), items.begin() + long(c.taken)));
+        // Reward marks: the count, then the ids 7 and 9.
+        ReceiveBytes(RewardItemSpriteNotify::kId,
+                     {c.count[0], c.count[1], c.count[2], c.count[3], 0x02, 0x00, 0x07, 0x00, 0x00, 0x00, 0x09, 0x00,
+                      0x00, 0x00});
+        const std::vector<uint32_t> marks = {7, 9};
+        EXPECT_EQ(m_Items.m_Sprites, std::vector<uint32_t>(marks.begin(), marks.begin() + long(c.taken)));
+        // The notice comes whatever the count.
+        EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>{INLMSG_NOTIFY_REWARD_WOED_SPRITE});
+    }
 }
 
 TEST_F(MiscNoticesTest, LatencyRecordsPrintAtMostTwenty)

@@ -52,6 +52,21 @@ private:
 
 } // namespace
 
+// The sanitizers' settings of this program, before those of the environment:
+// whatever the caller sets, a report ends the program (the build makes every
+// check of the undefined-behaviour sanitizer end it already; the thread
+// sanitizer's reports would go on).
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+#if defined(__SANITIZE_THREAD__)
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_options()
+{
+    return "halt_on_error=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     KyvEnterOwnFolder();

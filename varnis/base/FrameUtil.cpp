@@ -8,6 +8,7 @@
 
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
+#include "KyvNumbers.h"
 #include "iltclient.h"
 #include "KyvNarrowText.h"
 #include "KyvText.h"
@@ -226,14 +227,7 @@ float GetConsoleFloat(const char* name)
 
 int32_t GetConsoleVariableInt(const char* name)
 {
-    const float value = GetConsoleFloat(name);
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
+    return SaturateCast<int32_t>(GetConsoleFloat(name));
 }
 
 bool MaskAllows(int32_t bit, int32_t mask)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EngineInterfaces.h"
+#include "KyvNumbers.h"
 #include "iltserver.h"
 
 namespace {
@@ -50,7 +51,7 @@ uint32_t BezierCurve::EngineMessageFn(uint32_t code, void* data, float parameter
         return 1;
     const void* blind = nullptr;
     uint32_t size = 0;
-    if (g_pClassLTServer->QueryObjectData(uint32_t(int32_t(prop.m_Float)), kCurveDataKind, &blind, &size) != LT_OK ||
+    if (g_pClassLTServer->QueryObjectData(uint32_t(SaturateCast<int32_t>(prop.m_Float)), kCurveDataKind, &blind, &size) != LT_OK ||
         !blind)
         return 1;
     ReadSections(static_cast<const uint8_t*>(blind), size);

@@ -5,6 +5,7 @@
 #include "ConsoleLog.h"
 #include "EngineInterfaces.h"
 #include "KyvNarrowText.h"
+#include "KyvNumbers.h"
 #include "MessageFields.h"
 #include "SoundButeMgr.h"
 #include "WeskGameSoundMgr.h"
@@ -85,10 +86,9 @@ void SoundFX::ReadProps()
     if (g_pClassLTServer->GetPropGeneric("OuterRadius", &prop) == LT_OK) {
         m_fOuterRadius = prop.m_Float;
         const float keep = m_fOuterRadius;
-        // Saturated, so that no radius can overflow the conversion.
-        m_KeepAliveDistance = keep > 2147483000.0f ? INT32_MAX
-                              : keep < -2147483000.0f ? INT32_MIN + kKeepAliveMargin
-                                                      : int32_t(keep) + kKeepAliveMargin;
+        // Saturated, so that no radius (not a number either) can overflow
+        // the conversion or the sum.
+        m_KeepAliveDistance = Clamp32(int64_t(SaturateCast<int32_t>(keep)) + kKeepAliveMargin);
     }
     if (g_pClassLTServer->GetPropGeneric("InnerRadius", &prop) == LT_OK)
         m_fInnerRadius = prop.m_Float;

@@ -6,6 +6,7 @@
 #include "CraftMessages.h"
 #include "CurrencyManageSpec.h"
 #include "InlMsg.h"
+#include "KyvNumbers.h"
 #include "ServerObjectMgr.h"
 #include "SpecDispatcher.h"
 #include "SpecPointers.h"
@@ -97,7 +98,7 @@ int64_t CLaborageSpec::GetWeeklySalary()
     const CHAR_DATA* player = Player();
     if (!player)
         return 0;
-    return int64_t(float(WeeklyBase(*player) * kWeeklyUnit) * m_fWeeklyFactor);
+    return SaturateCast<int64_t>(float(WeeklyBase(*player) * kWeeklyUnit) * m_fWeeklyFactor);
 }
 
 int64_t CLaborageSpec::GetWeeklySalaryWithNoble()
@@ -105,21 +106,22 @@ int64_t CLaborageSpec::GetWeeklySalaryWithNoble()
     const CHAR_DATA* player = Player();
     if (!player)
         return 0;
-    return int64_t(float(WeeklyBase(*player) * kWeeklyUnit) * m_fWeeklyFactor * NobleMultiplier(*player));
+    return SaturateCast<int64_t>(float(WeeklyBase(*player) * kWeeklyUnit) * m_fWeeklyFactor * NobleMultiplier(*player));
 }
 
 int64_t CLaborageSpec::GetDailySalary(const CHAR_DATA* player, int32_t count)
 {
     if (!player || count <= 0)
         return 0;
-    return int64_t((float(Level(*player)) * 0.03f + 0.6f) * m_fDailyFactor * float(count) * 833.3333f);
+    // The server's level and rate may be as large as their words hold.
+    return SaturateCast<int64_t>((float(Level(*player)) * 0.03f + 0.6f) * m_fDailyFactor * float(count) * 833.3333f);
 }
 
 int64_t CLaborageSpec::GetDailySalaryWithBonus(const CHAR_DATA* player, int32_t count)
 {
     if (!player || count <= 0)
         return 0;
-    return int64_t(float(GetDailySalary(player, count)) * NobleMultiplier(*player));
+    return SaturateCast<int64_t>(float(GetDailySalary(player, count)) * NobleMultiplier(*player));
 }
 
 int CLaborageSpec::OnInfoRequest(IMessageReader* reader)

@@ -78,11 +78,13 @@ constexpr uint32_t kItemOperationMessage = 15200;
 // CHAR_DATA: the spouse's character id follows the spouse's name.
 constexpr int kWordSpouseId = 88;
 
-// The first 'count' of a list, never past its end.
+// The first 'count' of a list, never past its end. The count is a signed
+// 32-bit number: 0xFFFFFFFF is -1, which takes none.
 template <class T>
 size_t Leading(const std::vector<T>& list, uint32_t count)
 {
-    return std::min(size_t(count), list.size());
+    const int32_t wanted = int32_t(count);
+    return wanted > 0 ? std::min(size_t(wanted), list.size()) : 0;
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // (NetWireLayouts.h): zero, one, all bits set, the signed extremes, odd
 // floats (infinities, not-a-number, huge), texts with markup, format and
 // Chinese bytes, counts that promise more than follows, and now and then a
-// payload cut short or trailed by junk.
+// payload cut short or trailed by junk; and data updates of records whose
+// words take the extremes of integers and floats alike.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +46,14 @@ const NetWireLayout* FindChaosLayout(uint16_t id);
 std::vector<uint8_t> BuildChaosPayload(const char* layout, CChaosRandom& random, bool plain = false);
 // A message of the catalogue, any of them, with a drawn payload.
 CChaosMessage DrawChaosMessage(CChaosRandom& random);
+
+// A drawn word of a record, which may hold an integer or a float: mostly
+// the extremes of both.
+uint32_t ChaosRecordWord(CChaosRandom& random);
+// The payload of a data update (1040) of the object's record for the target
+// (0 a character, 1 a clan, 2 a gang, 3 a partner): a few of its words, or a
+// run of them, each a drawn record word (ChaosRecordWord).
+std::vector<uint8_t> BuildChaosDataUpdate(CChaosRandom& random, uint64_t objectId, uint8_t target);
 
 // Little-endian writing of a payload by hand, for the sequences whose
 // fields must agree with each other.

@@ -22,6 +22,7 @@
 #include "HUDSystem.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "RichLabelElements.h"
 #include "ServerObjectMgr.h"
@@ -238,7 +239,7 @@ void DlgChatSpeakerView::ShowLine(const ChatLine& line)
         PlayerName(*player, own);
     if (player && line.strSender == own) {
         StopSound();
-        m_SoundId = int32_t(item->fReuseE);
+        m_SoundId = SaturateCast<int32_t>(item->fReuseE);
         if (g_pSoundSampleMgr)
             g_pSoundSampleMgr->PlaySoundEx(m_SoundId, 0, -1, 0);
     }

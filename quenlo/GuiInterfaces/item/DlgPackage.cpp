@@ -328,8 +328,9 @@ CHUDSlot* DlgPackage::FindSlot(int32_t index) const
     for (const PnlPackageSlot* panel : m_pPanels) {
         if (!panel)
             continue;
-        const int32_t at = index - panel->GetFirstIndex();
-        if (at >= 0 && at < int32_t(panel->GetSlots().size()))
+        // Wide: the index comes from the server, any 32-bit value.
+        const int64_t at = int64_t(index) - panel->GetFirstIndex();
+        if (at >= 0 && at < int64_t(panel->GetSlots().size()))
             return panel->GetSlots()[size_t(at)];
     }
     return nullptr;

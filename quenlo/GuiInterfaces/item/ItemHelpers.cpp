@@ -18,6 +18,7 @@
 #include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
+#include "KyvNumbers.h"
 #include "PanelItemAlterationDrill.h"
 #include "PanelItemAlterationInlay.h"
 #include "PanelItemAlterationStoneMerge.h"
@@ -284,7 +285,7 @@ int64_t ComputePower(const PowerInput& in)
     const float fight = GetEquipFightBase(in.pData, in.nStarId, in.nMagicId) +
                         GetStoneBonus(in.dwStones, in.nStones, kFightAttribute);
     const float suiteFight = parts != 1 && suite ? GetSuiteBonus(suite, kFightAttribute, parts) : 0.0f;
-    return int64_t(sum + std::floor(suiteFight + fight) * 100.0f);
+    return SaturateCast<int64_t>(sum + std::floor(suiteFight + fight) * 100.0f);
 }
 
 } // namespace

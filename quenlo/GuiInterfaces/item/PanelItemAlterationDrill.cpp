@@ -17,6 +17,7 @@
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
@@ -218,7 +219,7 @@ bool PanelItemAlterationDrill::RefreshHoles(const ItemImage* item)
             // Without a cost record the label keeps its text.
             if (const ItemAlterationTemplate* cost = DrillCost(*item, *itemTemplate)) {
                 std::u16string rate;
-                FormatW(rate, u"%d%%", int32_t(cost->fSucceedPro1 * 100.0f));
+                FormatW(rate, u"%d%%", SaturateCast<int32_t>(cost->fSucceedPro1 * 100.0f));
                 label->SetCaption(rate);
             }
         } else {

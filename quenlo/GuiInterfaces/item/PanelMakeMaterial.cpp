@@ -28,6 +28,7 @@
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "MakeMaterialSpec.h"
 #include "ServerObjectMgr.h"
@@ -395,7 +396,10 @@ void PanelMakeMaterial::RebuildFormulaList()
 void PanelMakeMaterial::SetLevelRangeFromPlayer()
 {
     m_nLowLevel = 0;
-    m_nHighLevel = std::min(PlayerLevel() / 10 * 10 + 10, kMaxLevel);
+    // The server's level may be any 32-bit value; the boxes hold 0 to the
+    // highest level in steps of ten.
+    const int32_t level = std::clamp(PlayerLevel(), 0, kMaxLevel);
+    m_nHighLevel = std::min(level / 10 * 10 + 10, kMaxLevel);
 }
 
 void PanelMakeMaterial::FillLowBox()
@@ -504,7 +508,7 @@ void PanelMakeMaterial::ShowProducts()
         m_pProductCounts[i]->Show(true);
         const double rate = double(products[i].rate) * kRateScale;
         if (rate > 0.0) {
-            m_pProductRates[i]->SetCaption(Formatted("IDS_PERCENT_N", int32_t(rate * 100.0 + 0.5)));
+            m_pProductRates[i]->SetCaption(Formatted("IDS_PERCENT_N", SaturateCast<int32_t>(rate * 100.0 + 0.5)));
             m_pProductRates[i]->Show(true);
         }
     }
@@ -561,7 +565,7 @@ void PanelMakeMaterial::ShowSkill()
     if (!spell)
         return;
     const int32_t proficiency = int32_t(skill->nProficiency);
-    const int32_t maximum = int32_t(spell->fExtraValue3);
+    const int32_t maximum = SaturateCast<int32_t>(spell->fExtraValue3);
     m_pPbrSkill->SetProgressRange(0, maximum, 1);
     m_pPbrSkill->SetProgress(proficiency);
     std::u16string caption;

@@ -13,6 +13,7 @@
 #include "HUDStyles.h"
 #include "HUDSystem.h"
 #include "HUDTips.h"
+#include "KyvNumbers.h"
 #include "ListSortOrders.h"
 #include "iltdrawprim.h"
 
@@ -36,10 +37,18 @@ constexpr MapKindRow kMapKinds[] = {
     {0x10000, 2000, 1000}, {0x20000, 10001, 1000}, {0x40000, 2085, 250}, {0x80000, 2000, 1000},
 };
 
-// Add 0.5, truncate toward zero.
+// Add 0.5, truncate toward zero; a point far outside any picture stops at
+// the end of the range.
 int32_t MapRound(float value)
 {
-    return int32_t(value + 0.5f);
+    return SaturateCast<int32_t>(value + 0.5f);
+}
+
+// A point moved by the offsets, worked out wide: a marker or a route from
+// the server may stand at the end of the range.
+HUD_POSITION MapMoved(const HUD_POSITION& at, int64_t dx, int64_t dy)
+{
+    return HUD_POSITION(Clamp32(at.x + dx), Clamp32(at.y + dy));
 }
 
 HUD_SIZE MapStyleSize(const HUDBGStyle* style)
@@ -151,8 +160,8 @@ void CHUDMap::Relayout()
     const HUD_SIZE size = GetSize();
     m_PictureRect.width = MapRound(float(m_PictureSize.width) * m_fZoom);
     m_PictureRect.height = MapRound(float(m_PictureSize.height) * m_fZoom);
-    m_PictureRect.x = size.width / 2 - MapRound(float(m_Center.x) * m_fZoom);
-    m_PictureRect.y = size.height / 2 - MapRound(float(m_Center.y) * m_fZoom);
+    m_PictureRect.x = Clamp32(int64_t(size.width / 2) - MapRound(float(m_Center.x) * m_fZoom));
+    m_PictureRect.y = Clamp32(int64_t(size.height / 2) - MapRound(float(m_Center.y) * m_fZoom));
     for (MapMarker* marker : m_Markers)
         PlaceMarker(*marker);
     for (MapMarker* marker : m_Markers)
@@ -161,8 +170,8 @@ void CHUDMap::Relayout()
 
 HUD_POSITION CHUDMap::MarkerControlPoint(const MapMarker& marker) const
 {
-    return HUD_POSITION(MapRound(float(marker.Pos.x) * m_fZoom) + m_PictureRect.x,
-                        MapRound(float(marker.Pos.y) * m_fZoom) + m_PictureRect.y);
+    return HUD_POSITION(Clamp32(int64_t(MapRound(float(marker.Pos.x) * m_fZoom)) + m_PictureRect.x),
+                        Clamp32(int64_t(MapRound(float(marker.Pos.y) * m_fZoom)) + m_PictureRect.y));
 }
 
 void CHUDMap::PlaceMarker(MapMarker& marker)
@@ -171,27 +180,31 @@ void CHUDMap::PlaceMarker(MapMarker& marker)
         return;
     const HUD_POSITION at = MarkerControlPoint(marker);
     const HUD_SIZE icon = marker.pIcon->GetSize();
-    const HUD_POSITION iconPos(at.x - icon.width / 2, at.y - icon.height / 2);
+    // Worked out wide: a marker may stand at the end of the range.
+    const HUD_POSITION iconPos(Clamp32(int64_t(at.x) - icon.width / 2), Clamp32(int64_t(at.y) - icon.height / 2));
     marker.pIcon->SetPos(iconPos);
     if (marker.pName) {
         const HUD_SIZE label = marker.pName->GetSize();
-        marker.pName->SetPos(
-            HUD_POSITION(iconPos.x - (label.width - icon.width) / 2, iconPos.y - label.height));
+        marker.pName->SetPos(HUD_POSITION(Clamp32(iconPos.x - (int64_t(label.width) - icon.width) / 2),
+                                          Clamp32(int64_t(iconPos.y) - label.height)));
     }
 }
 
 bool CHUDMap::IntersectSegments(const HUD_POSITION& a, const HUD_POSITION& b, const HUD_POSITION& c,
                                 const HUD_POSITION& d, HUD_POSITION& out)
 {
-    // The products are formed in 64 bits: far markers on a large control
-    // would overflow 32-bit products, and the point itself always fits.
-    const int64_t denominator = int64_t(a.x - b.x) * (c.y - d.y) - int64_t(a.y - b.y) * (c.x - d.x);
+    // The products are formed in 128 bits: a marker may stand anywhere in
+    // the 32-bit range, where even 64-bit products overflow; a point inside
+    // both segments always fits.
+    using Wide = __int128;
+    const Wide abx = Wide(a.x) - b.x, aby = Wide(a.y) - b.y, cdx = Wide(c.x) - d.x, cdy = Wide(c.y) - d.y;
+    const Wide denominator = abx * cdy - aby * cdx;
     if (denominator == 0)
         return false;
-    const int64_t first = int64_t(a.x) * b.y - int64_t(a.y) * b.x;
-    const int64_t second = int64_t(c.x) * d.y - int64_t(c.y) * d.x;
-    const int64_t x = (first * (c.x - d.x) - int64_t(a.x - b.x) * second) / denominator;
-    const int64_t y = (first * (c.y - d.y) - int64_t(a.y - b.y) * second) / denominator;
+    const Wide first = Wide(a.x) * b.y - Wide(a.y) * b.x;
+    const Wide second = Wide(c.x) * d.y - Wide(c.y) * d.x;
+    const Wide x = (first * cdx - abx * second) / denominator;
+    const Wide y = (first * cdy - aby * second) / denominator;
     const auto inside = [x, y](const HUD_POSITION& p, const HUD_POSITION& q) {
         return x >= std::min(p.x, q.x) && x <= std::max(p.x, q.x) && y >= std::min(p.y, q.y) &&
                y <= std::max(p.y, q.y);
@@ -482,7 +495,7 @@ void CHUDMap::BuildDots()
     float x0 = 0.0f;
     float y0 = 0.0f;
     scaled(0, x0, y0);
-    m_RouteDots.emplace_back(int32_t(x0), int32_t(y0));
+    m_RouteDots.emplace_back(SaturateCast<int32_t>(x0), SaturateCast<int32_t>(y0));
     float carry = float(kRouteDotSpacing);
     for (size_t i = 0; i + 1 < count; ++i) {
         float x1 = 0.0f;
@@ -494,7 +507,7 @@ void CHUDMap::BuildDots()
         if (carry <= length) {
             float distance = carry;
             float last = carry;
-            while (distance <= length) {
+            while (distance <= length && m_RouteDots.size() < kMaxRouteDots) {
                 m_RouteDots.emplace_back(MapRound(x0 + dx / length * distance),
                                          MapRound(y0 + dy / length * distance));
                 last = distance;
@@ -506,6 +519,8 @@ void CHUDMap::BuildDots()
         }
         x0 = x1;
         y0 = y1;
+        if (m_RouteDots.size() >= kMaxRouteDots)
+            break;
     }
     CHUDSystem* system = GetHUDSystem();
     while (m_DotSprites.size() < m_RouteDots.size()) {
@@ -535,8 +550,8 @@ void CHUDMap::TrimRoute(const std::vector<HUD_POSITION>& ahead)
         return;
     float length = 0.0f;
     for (size_t i = 0; i + 1 < m_Route.size(); ++i) {
-        const float dx = float(m_Route[i + 1].x - m_Route[i].x) * m_fZoom;
-        const float dy = float(m_Route[i + 1].y - m_Route[i].y) * m_fZoom;
+        const float dx = float(int64_t(m_Route[i + 1].x) - m_Route[i].x) * m_fZoom;
+        const float dy = float(int64_t(m_Route[i + 1].y) - m_Route[i].y) * m_fZoom;
         length += std::sqrt(dx * dx + dy * dy);
     }
     float running = float(kRouteDotSpacing);
@@ -560,9 +575,11 @@ void CHUDMap::ClearRoute()
 bool CHUDMap::PointToMap(const HUD_POSITION& point, HUD_POSITION& out) const
 {
     const HUD_RECT& r = m_PictureRect;
-    if (point.x < r.x || point.x > r.x + r.width || point.y < r.y || point.y > r.y + r.height || m_fZoom == 0.0f)
+    if (point.x < r.x || point.x > int64_t(r.x) + r.width || point.y < r.y || point.y > int64_t(r.y) + r.height ||
+        m_fZoom == 0.0f)
         return false;
-    out = HUD_POSITION(int32_t(float(point.x - r.x) / m_fZoom), int32_t(float(point.y - r.y) / m_fZoom));
+    out = HUD_POSITION(SaturateCast<int32_t>(float(int64_t(point.x) - r.x) / m_fZoom),
+                       SaturateCast<int32_t>(float(int64_t(point.y) - r.y) / m_fZoom));
     return true;
 }
 
@@ -607,7 +624,7 @@ void CHUDMap::OnMarkerClick(CHUDMessage* message)
 void CHUDMap::DrawCentred(CHUDBGImage& image, const HUD_POSITION& at, const HUD_RECT& clip)
 {
     const HUD_SIZE size = image.GetSize();
-    image.Draw(HUD_POSITION(at.x - size.width / 2, at.y - size.height / 2), clip);
+    image.Draw(MapMoved(at, -(size.width / 2), -(size.height / 2)), clip);
 }
 
 void CHUDMap::DrawPictureThroughEngine(const HUD_POSITION& at, const HUD_RECT& clip)
@@ -636,7 +653,7 @@ int CHUDMap::Render(CHUDRenderMessage* message)
     HUD_RECT clip = GetScreenRect();
     CHUDDrawBatcher::IntersectClip(clip, message->m_Clip);
     const HUD_POSITION origin(message->m_Origin.x + m_Rect.x, message->m_Origin.y + m_Rect.y);
-    const HUD_POSITION picture(origin.x + m_PictureRect.x, origin.y + m_PictureRect.y);
+    const HUD_POSITION picture = MapMoved(origin, m_PictureRect.x, m_PictureRect.y);
     GetDrawBatcher()->Flush();
     if (m_pPicture) {
         m_PictureImage.SetStyle(&m_pPicture->sets[0]);
@@ -654,19 +671,19 @@ int CHUDMap::Render(CHUDRenderMessage* message)
         if (const HUDBGStyle* end = res->GetBGStyle(kRouteEndStyle))
             m_EndImage.SetStyle(&end->sets[0]);
         for (size_t i = 0; i + 1 < m_RouteDots.size(); ++i) {
-            const HUD_POSITION at(picture.x + m_RouteDots[i].x, picture.y + m_RouteDots[i].y);
+            const HUD_POSITION at = MapMoved(picture, m_RouteDots[i].x, m_RouteDots[i].y);
             DrawCentred(m_DotImage, at, clip);
             if (i < m_DotSprites.size()) {
                 const HUD_SIZE size = m_DotSprites[i]->GetSize();
-                m_DotSprites[i]->Draw(HUD_POSITION(at.x - size.width / 2, at.y - size.height / 2), clip);
+                m_DotSprites[i]->Draw(MapMoved(at, -(size.width / 2), -(size.height / 2)), clip);
             }
         }
-        DrawCentred(m_EndImage, HUD_POSITION(picture.x + m_RouteDots[0].x, picture.y + m_RouteDots[0].y), clip);
+        DrawCentred(m_EndImage, MapMoved(picture, m_RouteDots[0].x, m_RouteDots[0].y), clip);
     }
     for (MapMarker* marker : m_Markers)
         if ((marker->dwFlags & MapMarker::kFlagAtEdge) && marker->pArrowStyle) {
             m_ArrowImage.SetStyle(&marker->pArrowStyle->sets[0]);
-            DrawCentred(m_ArrowImage, HUD_POSITION(origin.x + marker->EdgePos.x, origin.y + marker->EdgePos.y), clip);
+            DrawCentred(m_ArrowImage, MapMoved(origin, marker->EdgePos.x, marker->EdgePos.y), clip);
         }
     DrawTipsAtPointer();
     return 0;

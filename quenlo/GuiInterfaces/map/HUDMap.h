@@ -70,6 +70,10 @@ public:
     static constexpr int32_t kRouteDotStyle = 2076;
     static constexpr int32_t kRouteEndStyle = 2064;
     static constexpr int32_t kRouteDotSpacing = 15;
+    // A route's dots, at most: a trail of some 250,000 pixels, far more than
+    // any picture holds. Points from the server may lie anywhere in the
+    // 32-bit range, and a route between such points would have billions.
+    static constexpr size_t kMaxRouteDots = 16384;
     static constexpr float kZoomStep = 1.3f;
     static constexpr float kZoomBack = 0.7692308f;
     // The depth of the picture quad drawn through the engine.

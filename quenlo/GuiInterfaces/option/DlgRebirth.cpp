@@ -26,6 +26,7 @@
 #include "InlMsg.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "PlayerStatus.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
@@ -171,7 +172,7 @@ void DlgRebirth::Update()
     const int64_t old = m_nRemainingSeconds;
     m_fLastTime = now;
     m_fRemainingTime -= delta;
-    m_nRemainingSeconds = int64_t(m_fRemainingTime);
+    m_nRemainingSeconds = SaturateCast<int64_t>(m_fRemainingTime);
     if (!m_bWaiting && !ApplyOptions())
         CheckPayments();
     if (m_nRemainingSeconds < old && m_pLabel) {

@@ -33,6 +33,7 @@
 #include "ItemDAO.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "PlayerStatus.h"
 #include "PnlTransportBeeItem.h"
 #include "ServerObjectMgr.h"
@@ -406,7 +407,8 @@ CHUDWindow* DlgTransportBee::FindRowForGuide(const char* text)
     for (int32_t position = 0; position < GetRowCount(); ++position) {
         PnlTransportBeeItem* row = GetRow(position);
         const BeeRecord* record = row && g_pDaoBee ? g_pDaoBee->GetBeeRecord(uint32_t(row->GetRecordIndex())) : nullptr;
-        if (!record || int32_t(record->nMapId) != mapId || int32_t(record->fX) != x || int32_t(record->fY) != z)
+        if (!record || int32_t(record->nMapId) != mapId || SaturateCast<int32_t>(record->fX) != x ||
+            SaturateCast<int32_t>(record->fY) != z)
             continue;
         if (!child.empty())
             if (CHUDWindow* named = row->GetChildByName(child.c_str()))
@@ -450,8 +452,8 @@ std::u16string CMemoryItemPrompt::MakeTravelText(uint32_t slot)
             mapId /= 1000;
         if (const MapData* map = g_pDataTemplate->GetMapData(mapId)) {
             name = BeeWide(map->szName, sizeof(map->szName));
-            x = int32_t(item->fStoredPos[0]);
-            z = int32_t(item->fStoredPos[2]);
+            x = SaturateCast<int32_t>(item->fStoredPos[0]);
+            z = SaturateCast<int32_t>(item->fStoredPos[2]);
         }
     }
     std::u16string text;

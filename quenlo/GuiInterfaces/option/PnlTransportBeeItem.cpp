@@ -22,6 +22,7 @@
 #include "ItemHelpers.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "PlayerController.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
@@ -164,7 +165,7 @@ int32_t PnlTransportBeeItem::MapPosToDisplay(float value, float axisX, float axi
     const float axis = std::max(axisX, axisY);
     if (!(axis > 0.0f))
         return 0;
-    return int32_t(value / axis * 1000.0f + 0.5f);
+    return SaturateCast<int32_t>(value / axis * 1000.0f + 0.5f);
 }
 
 std::u16string PnlTransportBeeItem::GetDisplayName(const BeeRecord* record)

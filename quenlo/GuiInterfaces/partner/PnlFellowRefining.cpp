@@ -35,6 +35,7 @@
 #include "ItemDAO.h"
 #include "ItemHints.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "PnlFellowRefiningPet.h"
 #include "RichTextBuilder.h"
@@ -518,7 +519,7 @@ void PnlFellowRefining::FullRefresh()
         for (uint32_t id : {record->nHeadEquip, record->nBackEquip, record->nUpperLimbEquip, record->nLowerLimbEquip})
             if (const ItemTemplate* item = RefineItemTemplate(id))
                 if (item->fMaxMagicAtk > 0.0f)
-                    maximum += int32_t(item->fMaxMagicAtk);
+                    maximum = Clamp32(int64_t(maximum) + SaturateCast<int32_t>(item->fMaxMagicAtk));
         m_pPbrEnergy->SetProgressRange(0, maximum, 1);
         m_pPbrEnergy->SetProgress(int32_t(record->nEnergy));
         m_pPbrEnergy->SetTipsText(RefineFormat("IDS_HINT_FELLOW_REFINE_ENERGY", int32_t(record->nEnergy), maximum),

@@ -32,6 +32,7 @@
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "PartnerTips.h"
 #include "PnlFellowRefining.h"
@@ -383,7 +384,7 @@ void PnlFellowRefiningPet::Free()
     if (!record)
         return;
     std::u16string text;
-    FormatW(text, GetHUDString("IDS_DLG_PACKAGE_FREEPARTNER").c_str(), int32_t(double(record->nExperience) * 0.8));
+    FormatW(text, GetHUDString("IDS_DLG_PACKAGE_FREEPARTNER").c_str(), SaturateCast<int32_t>(double(record->nExperience) * 0.8));
     ShowMessageBoxOKCancel(
         this, [](CHUDWindow*, TKyvMessageBox*) { CShellRequest(INLMSG_C2D_PARTNER_FREE).ToServer(0); }, nullptr,
         GetEmptyHUDText(), text, GetWindowManager()->FindScreen(kScreenWorld));

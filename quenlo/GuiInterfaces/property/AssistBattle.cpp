@@ -19,6 +19,7 @@
 #include "HUDSystem.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
+#include "KyvNumbers.h"
 #include "MiscSpec.h"
 #include "MissionManage.h"
 #include "MouseInput.h"
@@ -530,8 +531,9 @@ void CAssistBattle::AutoRepair()
                 continue;
             if (container == CItemDAO::kContainerEquip && ratio < kBattleRepairBelow)
                 wornBroken = true;
-            const int64_t part = int64_t((float(data->iFray) - durability) * float(data->iReuseB) / float(data->iFray));
-            cost += std::max<int64_t>(part, 1);
+            const int64_t part =
+                SaturateCast<int64_t>((float(data->iFray) - durability) * float(data->iReuseB) / float(data->iFray));
+            cost = SaturateAdd(cost, std::max<int64_t>(part, 1));
         }
     if (!wornBroken)
         return;

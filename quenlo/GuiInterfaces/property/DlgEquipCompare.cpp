@@ -15,6 +15,7 @@
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
+#include "KyvNumbers.h"
 #include "PackEquipSwapNotice.h"
 #include "ServerObjectMgr.h"
 #include "SlotObject.h"
@@ -63,7 +64,7 @@ const ITEM_INSTANCE* CompareBagItem(const std::string& key)
 uint32_t CompareScore(const ITEM_INSTANCE* item)
 {
     const float value = item ? GetEquipFightValue(item) : 0.0f;
-    return value > 0.0f ? uint32_t(value) : 0u;
+    return SaturateCast<uint32_t>(value);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "KyvClientShell.h"
 #include "KyvText.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "iltmessage.h"
 #include "PropertyCharData.h"
 #include "ServerObjectMgr.h"
@@ -98,7 +99,7 @@ std::u16string NobleText(const char* key, const Args&... args)
 
 int32_t NobleExperience(const CHAR_DATA& data)
 {
-    return int32_t(data.fNobleExperience);
+    return SaturateCast<int32_t>(data.fNobleExperience);
 }
 
 const ActionTemplate* NobleAction(const CHUDSlot* slot)
@@ -363,15 +364,19 @@ void PnlPropNoble::ShowExperience(int32_t level, int32_t experience)
     const NobleTemplate* row = NobleRow(level);
     if (!row || !m_pPbr)
         return;
-    const NobleTemplate* previous = NobleRow(level - 1);
-    const int32_t base = previous ? int32_t(previous->nNextLvReqExp) : 0;
+    const NobleTemplate* previous = NobleRow(Clamp32(int64_t(level) - 1));
+    // Worked out wide: the server's experience may sit at either end of the
+    // range.
+    const int64_t base = previous ? int32_t(previous->nNextLvReqExp) : 0;
+    const int64_t next = int32_t(row->nNextLvReqExp);
+    const int32_t gained = Clamp32(int64_t(experience) - base);
     int32_t remaining = 0;
     if (row->nNextLvReqExp != 0) {
-        const int32_t need = int32_t(row->nNextLvReqExp) - base;
-        m_pPbr->SetCaption(NobleText("IDS_PROP_NOBLE_EXP_FMT", experience - base, need));
+        const int32_t need = Clamp32(next - base);
+        m_pPbr->SetCaption(NobleText("IDS_PROP_NOBLE_EXP_FMT", gained, need));
         m_pPbr->SetProgressRange(0, need, 1);
-        m_pPbr->SetProgress(experience - base);
-        remaining = int32_t(row->nNextLvReqExp) - experience;
+        m_pPbr->SetProgress(gained);
+        remaining = Clamp32(next - experience);
     } else {
         m_pPbr->SetCaption(GetHUDString("IDS_PROP_NOBLE_EXP_FULL"));
         m_pPbr->SetProgressRange(0, 100, 1);
@@ -379,7 +384,7 @@ void PnlPropNoble::ShowExperience(int32_t level, int32_t experience)
     }
     if (row->nDailyReduce != 0)
         m_pLblPersistDay->SetCaption(
-            NobleText("IDS_PROP_NOBLE_PERSIST_DAY", (experience - base) / int32_t(row->nDailyReduce)));
+            NobleText("IDS_PROP_NOBLE_PERSIST_DAY", Clamp32((int64_t(experience) - base) / int32_t(row->nDailyReduce))));
     else
         m_pLblPersistDay->SetCaption(GetHUDString("IDS_PROP_NOBLE_PERSIST"));
     m_pLblNextLevelReqGold->SetCaption(NobleText("IDS_NOBLE_LVUP_REQ", remaining));

@@ -16,6 +16,7 @@
 #include "InlMsg.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "MissionManage.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
@@ -114,11 +115,7 @@ int32_t QuestRewardAmount(int32_t value, bool useFormula)
     CFormula* formula = CFormulaMgr::GetInstance()->GetFormula(uint32_t(value));
     if (!formula)
         return value;
-    const double result = formula->Evaluate();
-    // A result outside the integer range has no integer to show.
-    if (!std::isfinite(result) || result >= 2147483648.0 || result <= -2147483649.0)
-        return 0;
-    return int32_t(result);
+    return SaturateCast<int32_t>(formula->Evaluate());
 }
 
 struct QuestGoalFields {

@@ -16,6 +16,7 @@
 #include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "ShellMessages.h"
 #include "SoundSamples.h"
 #include "ClientInterfaces.h"
@@ -187,7 +188,7 @@ void DlgOLReward::Step()
             ShowText(false);
         } else {
             std::u16string duration, text;
-            FormatDurationByFlags(duration, int64_t(m_fCountdown), kOLRewardDurationFlags);
+            FormatDurationByFlags(duration, SaturateCast<int64_t>(m_fCountdown), kOLRewardDurationFlags);
             FormatW(text, GetHUDString("IDS_DLG_ONLINEREWARD_TICK").c_str(), duration);
             m_pLbl->SetCaption(text);
             if (!m_pLbl->IsVisible() && g_pSoundSampleMgr)
@@ -202,7 +203,7 @@ void DlgOLReward::Step()
         break;
     }
     case kClosing: {
-        const int32_t whole = int32_t(m_fCountdown);
+        const int32_t whole = SaturateCast<int32_t>(m_fCountdown);
         if (whole > 5 || whole < 0) {
             ShowText(false);
             Show(false);

@@ -31,6 +31,7 @@
 #include "HUDSystem.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "MallBuyGui.h"
 #include "PlayerStatus.h"
@@ -109,7 +110,7 @@ std::string ReplacePlacardFormulaToken(const std::string& text, const char* toke
     CFormula* formula = CFormulaMgr::GetInstance() ? CFormulaMgr::GetInstance()->GetFormula(formulaId) : nullptr;
     std::string value;
     if (formula) {
-        const int32_t number = int32_t(formula->Evaluate());
+        const int32_t number = SaturateCast<int32_t>(formula->Evaluate());
         if (number != -1)
             FormatA(value, "%d", number);
     }

@@ -31,6 +31,7 @@
 #include "InlMsg.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "LaborageSpec.h"
 #include "ListSortOrders.h"
 #include "PlayerStatus.h"
@@ -375,7 +376,8 @@ void DlgQuitCommon::FillSalary()
     const int64_t missing = kQuitCommonDailyPoints - int64_t(spec->m_nTodayPoints);
     if (level > kQuitCommonDailyLevel && missing > 0) {
         const int32_t units = int32_t(missing / kQuitCommonPointsPerUnit + 1);
-        const int64_t amount = spec->GetDailySalaryWithBonus(player, units) + spec->GetDailySalary(player, units);
+        // Each may stand at the end of the range (the server's level and rate).
+        const int64_t amount = SaturateAdd(spec->GetDailySalaryWithBonus(player, units), spec->GetDailySalary(player, units));
         std::u16string text;
         FormatW(text, GetHUDString("IDS_DLGQUITCOMMON_DAY_KEEP").c_str(), int32_t(missing),
                 FormatMoney(amount, true, 0));

@@ -25,6 +25,7 @@
 #include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "QuestTextBuilder.h"
 #include "RichTextMarkup.h"
@@ -354,7 +355,7 @@ void PanelGuideOnlineSurprise::ShowSelection()
     int32_t experience = guide->iRewardExp;
     if (guide->iRewardFunc != 0 && CFormulaMgr::GetInstance())
         if (CFormula* formula = CFormulaMgr::GetInstance()->GetFormula(uint32_t(guide->iRewardExp)))
-            experience = int32_t(formula->Evaluate());
+            experience = SaturateCast<int32_t>(formula->Evaluate());
     WriteAwardValueLine(rewards, experience, GetHUDString("IDS_DLG_MISSION_EXP"));
     WriteTitleAwardLine(rewards, guide->iRewardTitle);
     WriteRenownAwardLine(rewards, guide->iRewardRenownId, guide->iRewardRenownValue);

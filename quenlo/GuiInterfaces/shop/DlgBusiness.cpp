@@ -25,6 +25,7 @@
 #include "ItemDAO.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
@@ -357,13 +358,13 @@ void DlgBusiness::SellItem(CHUDSlot* bagSlot)
     if (g_pBusinessSpec)
         for (const BusinessSaleRate& rate : g_pBusinessSpec->m_SaleRates)
             if (rate.nGoodsClass == uint32_t(data->iReuseB)) {
-                unitPrice = uint32_t(int64_t(float(data->iReuseA) * rate.fRate));
+                unitPrice = uint32_t(SaturateCast<int64_t>(float(data->iReuseA) * rate.fRate));
                 shop = m_nShopId;
                 break;
             }
     const uint32_t count = item->nStackCount;
     const BusinessTemplate* shopRow = g_pDataTemplate->GetBusinessShop(shop, uint32_t(data->iReuseB));
-    const uint32_t backPrice = shopRow ? uint32_t(int64_t(float(unitPrice) * shopRow->fBackPriceRate)) : 0;
+    const uint32_t backPrice = shopRow ? uint32_t(SaturateCast<int64_t>(float(unitPrice) * shopRow->fBackPriceRate)) : 0;
     // Goods without a base price show 0 %.
     const uint32_t percent = data->iReuseA ? uint32_t(uint64_t(backPrice) * 100 / uint32_t(data->iReuseA)) : 0;
     std::u16string total;

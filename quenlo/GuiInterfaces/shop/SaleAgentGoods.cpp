@@ -10,6 +10,7 @@
 
 #include "Base64.h"
 #include "DataTemplate.h"
+#include "KyvNumbers.h"
 #include "XmlText.h"
 
 namespace {
@@ -125,8 +126,7 @@ int32_t SaleAgentFee(int32_t salePrice, uint32_t stackCount, int32_t hours)
     const float perHour = 0.004166667f;
     const int64_t base = int64_t(salePrice) * int64_t(stackCount);
     const double fee = double(base) * double(float(hours) * perHour) + 0.5;
-    const double bounded = fee > 2147483647.0 ? 2147483647.0 : fee;
-    const int32_t result = int32_t(bounded);
+    const int32_t result = SaturateCast<int32_t>(fee);
     return result < 1 ? 1 : result;
 }
 

@@ -34,6 +34,7 @@
 #include "InlMsg.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "KyvTime.h"
 #include "MiscSpec.h"
 #include "PanelShortcutFunc.h"
@@ -485,7 +486,7 @@ void DlgSpell_PanelBusiness::OnPlaced(int32_t row, const SpellTemplate& spell, c
 {
     if (!entry)
         return;
-    const int32_t maximum = int32_t(spell.fExtraValue3);
+    const int32_t maximum = SaturateCast<int32_t>(spell.fExtraValue3);
     const int32_t proficiency = int32_t(entry->nProficiency);
     CHUDProgressBar* bar = m_pBarProficiency[row];
     bar->SetProgressRange(0, maximum, 1);

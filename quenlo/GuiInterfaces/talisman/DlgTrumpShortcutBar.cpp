@@ -31,6 +31,7 @@
 #include "InlMsg.h"
 #include "ItemHelpers.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "PanelPropertyEquipment.h"
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
@@ -554,7 +555,8 @@ void DlgTrumpShortcutBar::UpdateRing()
         break;
     }
     case XP_READY_TIMED:
-        value = int32_t(float(kRingMaximum) - (elapsed + kTrumpBarReadySeconds - m_fReadyTimeLeft) * kTrumpBarReadyRate);
+        value = SaturateCast<int32_t>(float(kRingMaximum) -
+                                      (elapsed + kTrumpBarReadySeconds - m_fReadyTimeLeft) * kTrumpBarReadyRate);
         break;
     case XP_ACTIVE: value = int32_t(float(kRingMaximum) - elapsed * kTrumpBarActiveRate); break;
     case XP_READY: value = kRingMaximum; break;

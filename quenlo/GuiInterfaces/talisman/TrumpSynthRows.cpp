@@ -10,6 +10,7 @@
 #include "HUDRes.h"
 #include "HUDStringTable.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "TalismanTemplate.h"
@@ -25,12 +26,9 @@ double SynthFactor(int32_t aptitude)
     return 0.0002 * double(aptitude) + 0.8;
 }
 
-// A value that is not finite or does not fit counts as 0.
 int32_t SynthTrunc(double value)
 {
-    if (!std::isfinite(value) || value >= 2147483648.0 || value <= -2147483649.0)
-        return 0;
-    return int32_t(value);
+    return SaturateCast<int32_t>(value);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "HUDRes.h"
 #include "HUDRichTips.h"
 #include "HUDStringTable.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "ObjectBankMgr.h"
 #include "RichTextMarkup.h"
@@ -78,13 +79,7 @@ std::string CHintBase::MakeRecordLine(const std::string& escapedUtf8, uint32_t c
 
 int32_t HintTruncToInt32(double value)
 {
-    if (value != value)
-        return 0;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    return int32_t(value);
+    return SaturateCast<int32_t>(value);
 }
 
 // ---------------------------------------------------------------------------

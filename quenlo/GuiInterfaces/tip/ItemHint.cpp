@@ -16,6 +16,7 @@
 #include "HUDStringTable.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "MakeItemSpec.h"
 #include "MakeMaterialSpec.h"
@@ -745,7 +746,7 @@ std::string CItemHint::JewelLine(uint32_t jewelTemplateId)
             continue;
         if (!text.empty())
             text += GetHintText("IDS_HINT_COMMA");
-        text += FormatKey(entry.key, int32_t(entry.value));
+        text += FormatKey(entry.key, SaturateCast<int32_t>(entry.value));
     }
     // A builder of its own: the line may be asked for inside another line.
     CRichTextBuilder builder;
@@ -762,7 +763,7 @@ std::string CItemHint::JewelLine(uint32_t jewelTemplateId)
     {                                                                                                          \
         if (!m_pTemplate || m_pTemplate->nItemType != kHintItemPartnerEquip)                                   \
             return {};                                                                                         \
-        return MakeIntLine(key, int32_t(m_pTemplate->field), kHintWhite);                                      \
+        return MakeIntLine(key, SaturateCast<int32_t>(m_pTemplate->field), kHintWhite);                        \
     }
 KYV_PARTNER_EQUIP_LINE(PartnerEquipDefendLine, fMinPhyAtk, "IDS_HINT_FELLOW_EQUIP_DEFEND")
 KYV_PARTNER_EQUIP_LINE(PartnerEquipRefineKeepLine, fMaxPhyAtk, "IDS_HINT_FELLOW_EQUIP_REFINEKEEP")
@@ -938,7 +939,7 @@ std::string CItemHint::EnergyUseLines()
             if (base == 0 || !formulas)
                 return;
             if (CFormula* formula = formulas->GetFormula(uint32_t(band + base)))
-                value = int32_t(formula->Evaluate());
+                value = SaturateCast<int32_t>(formula->Evaluate());
         };
         evaluate(m_pTemplate->iReuseA, hp);
         evaluate(m_pTemplate->iReuseB, mp);
@@ -963,8 +964,8 @@ std::string CItemHint::CooldownLine()
         std::string timeout;
         WStringToMultiByte(GetHintText("IDS_HINT_ITEM_COOLTIME_FMT"), format, true);
         WStringToMultiByte(base, timeout, true);
-        m_builder.AppendTimer(int32_t(total - elapsed), kHintGreen, format.c_str(), timeout.c_str(), kHintFontDefault,
-                              -1, 2);
+        m_builder.AppendTimer(SaturateCast<int32_t>(total - elapsed), kHintGreen, format.c_str(), timeout.c_str(),
+                              kHintFontDefault, -1, 2);
         return m_builder.TakeParagraph();
     }
     return MakeWideLine(base, kHintGreen);

@@ -10,6 +10,7 @@
 #include "GuiTextFormats.h"
 #include "HUDRes.h"
 #include "ItemHelpers.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "SpecPointers.h"
 #include "DlgNpcShop.h"
@@ -189,7 +190,7 @@ std::string CItemInstanceHint::RepairPriceLine()
     const float durability = GetItemDurability(*m_pEntry);
     if (std::ceil(durability) == float(most))
         return {};
-    int64_t cost = int64_t((float(most) - durability) * float(m_pTemplate->iReuseB) / float(most));
+    int64_t cost = SaturateCast<int64_t>((float(most) - durability) * float(m_pTemplate->iReuseB) / float(most));
     if (cost < 1)
         cost = 1;
     return MakeWideLine(FormatKey("IDS_HINT_ITEM_REPAIRPRICE", FormatMoney(cost, false, CURRENCY_SILVERTICKET)),

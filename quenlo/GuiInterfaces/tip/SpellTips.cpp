@@ -19,6 +19,7 @@
 #include "HUDStringTable.h"
 #include "ItemHints.h"
 #include "KyvFormat.h"
+#include "KyvNumbers.h"
 #include "KyvText.h"
 #include "ObjectBankMgr.h"
 #include "QuestTextBuilder.h"
@@ -90,13 +91,7 @@ std::u16string FormatKey(const char* key, const Args&... args)
 // Data-table values out of the 32-bit range (or not numbers) saturate.
 int32_t Truncate(float value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(value);
+    return SaturateCast<int32_t>(value);
 }
 
 bool InRange(int32_t node, int32_t low, int32_t high) { return node >= low && node <= high; }
