@@ -227,6 +227,24 @@ TEST_F(DlgTransportBeeTest, TheRowsAreTheBaseRecordsWithoutAnExtraRecordCount)
     EXPECT_EQ(m_pDlg->GetRow(8)->GetRecordIndex(), 8);
 }
 
+// Not yet so: the character record holds no count of opened extra records,
+// so the bound of twelve extra rows never acts. Each update of the record
+// container adds a row, every one for record 8, however many come.
+TEST_F(DlgTransportBeeTest, DISABLED_OpenedRecordsAddRowsUpToTwelveEachForItsOwnRecord)
+{
+    Login(0);
+    ASSERT_EQ(m_pDlg->GetRowCount(), 8);
+    for (int i = 0; i < 15; ++i)
+        Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
+            w.WriteBits(25, 32);
+            w.WriteBits(0, 32);
+        });
+    EXPECT_EQ(m_pDlg->GetRowCount(), 8 + DlgTransportBee::kMaxExtraRecords);
+    for (int32_t i = 0; i < m_pDlg->GetRowCount(); ++i)
+        EXPECT_EQ(m_pDlg->GetRow(i)->GetRecordIndex(), i);
+    EXPECT_FALSE(m_pDlg->GetOpenButton()->IsEnable());
+}
+
 TEST_F(DlgTransportBeeTest, RecordsShowTheirNameOrTheirMapAndPlace)
 {
     m_Tables.AddMap(5, "Valley", 3000.0f, 1200.0f);

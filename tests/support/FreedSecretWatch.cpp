@@ -13,7 +13,10 @@ thread_local CFreedSecretWatch* t_pWatch = nullptr;
 
 void* Allocate(size_t size)
 {
-    return std::malloc(size ? size : 1);
+    void* block = std::malloc(size ? size : 1);
+    if (block && t_pWatch)
+        t_pWatch->Taken(malloc_usable_size(block));
+    return block;
 }
 
 void Release(void* block)
@@ -44,10 +47,21 @@ CFreedSecretWatch::~CFreedSecretWatch()
     t_pWatch = m_pOuter;
 }
 
+void CFreedSecretWatch::Taken(size_t size)
+{
+    m_nBytesKept += int64_t(size);
+    if (m_pOuter)
+        m_pOuter->Taken(size);
+}
+
 void CFreedSecretWatch::Check(const void* block, size_t size)
 {
     ++m_nFreed;
-    if (HoldsSecret(block, size, m_Secret))
+    m_nBytesKept -= int64_t(size);
+    // A string emptied in place holds its terminator where the secret's
+    // first character was: the rest is looked for.
+    const std::string_view rest = m_Secret.size() > 1 ? std::string_view(m_Secret).substr(1) : m_Secret;
+    if (HoldsSecret(block, size, rest))
         ++m_nHolding;
     if (m_pOuter)
         m_pOuter->Check(block, size);

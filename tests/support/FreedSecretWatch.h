@@ -2,18 +2,21 @@
 // watch lives, every block that its thread frees through operator delete is
 // searched for the secret just before it goes, so a test sees whether the
 // code under test wiped its strings and buffers without reading freed
-// memory. A program that uses it links kyv_freed_secret_watch, which
-// replaces that program's operator new and delete with ones on malloc.
+// memory; it also counts the bytes the thread keeps. A program that uses
+// it links kyv_freed_secret_watch, which replaces that program's operator
+// new and delete with ones on malloc.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 class CFreedSecretWatch {
 public:
     // Watches the calling thread's frees until destroyed; an empty secret
-    // matches nothing.
+    // matches nothing. A block holds the secret when it holds all of it but
+    // its first byte (which an emptied string overwrites).
     explicit CFreedSecretWatch(std::string_view secret);
     ~CFreedSecretWatch();
     CFreedSecretWatch(const CFreedSecretWatch&) = delete;
@@ -23,8 +26,12 @@ public:
     // still held the secret.
     size_t BlocksFreed() const { return m_nFreed; }
     size_t BlocksHoldingTheSecret() const { return m_nHolding; }
+    // The bytes the thread took through operator new while watching, less
+    // those it gave back (also of blocks taken before): what it keeps.
+    int64_t BytesKept() const { return m_nBytesKept; }
 
-    // Called by the replaced operator delete.
+    // Called by the replaced operator new and delete.
+    void Taken(size_t size);
     void Check(const void* block, size_t size);
 
 private:
@@ -32,6 +39,7 @@ private:
     CFreedSecretWatch* m_pOuter = nullptr;
     size_t m_nFreed = 0;
     size_t m_nHolding = 0;
+    int64_t m_nBytesKept = 0;
 };
 
 // True when the bytes hold the secret anywhere.
