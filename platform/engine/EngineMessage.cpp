@@ -1,6 +1,8 @@
 // Engine messages as a true bit stream.
 #include "EngineMessage.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -419,7 +421,16 @@ uint32_t CEngineMessageReader::ReadString(char* buffer, uint32_t size)
 
 HSTRING CEngineMessageReader::ReadStringHandle()
 {
+    // The text may be a password: its length is found first so that the
+    // copy read here is made once, never grown (a grown copy leaves its
+    // older storage behind), and wiped once the string holds it.
+    uint32_t length = 0;
+    for (uint32_t at = m_Position; at < Size() && length < kMaxMessageText; at += 8, ++length) {
+        if (m_pBits->m_Bits.ReadBits64(m_Base + at, 8) == 0)
+            break;
+    }
     std::string text;
+    text.reserve(length);
     for (;;) {
         if (m_Position >= Size()) {
             Take(8);
@@ -431,9 +442,11 @@ HSTRING CEngineMessageReader::ReadStringHandle()
         if (text.size() < kMaxMessageText)
             text.push_back(c);
     }
-    if (text.empty() || !m_pContext->m_pStrings)
-        return nullptr;
-    return m_pContext->m_pStrings->Create(text.c_str());
+    HSTRING handle = nullptr;
+    if (!text.empty() && m_pContext->m_pStrings)
+        handle = m_pContext->m_pStrings->Create(text.c_str());
+    explicit_bzero(text.data(), text.size());
+    return handle;
 }
 
 HOBJECT CEngineMessageReader::ReadObject()

@@ -203,10 +203,9 @@ TEST_F(DlgLoginTest, TheEngineStringsOfTheLoginRequestAreWiped)
     EXPECT_EQ(m_pBed->Engine().GetLiveStringCount(), 0);
 }
 
-// Not yet so: a longer password is turned into the ANSI code page through
-// a wide and a narrow copy of its own (Utf8ToAnsi), which go back to the
-// heap unwiped.
-TEST_F(DlgLoginTest, DISABLED_ALongPasswordLeavesNoCopyBehindTheLoginRequest)
+// A longer password is turned into the ANSI code page through a wide and a
+// narrow copy of its own: both are wiped before they go back to the heap.
+TEST_F(DlgLoginTest, ALongPasswordLeavesNoCopyBehindTheLoginRequest)
 {
     const std::string password = "Quill-Marsh-8142-Ln"; // 19 of the box's 20
     const std::u16string wide(password.begin(), password.end());

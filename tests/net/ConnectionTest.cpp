@@ -382,9 +382,10 @@ TEST_F(ConnectionTest, ASentPasswordLeavesNoCopyInTheConnection)
     }
 }
 
-// Not yet so: the handshake's bytes, the key among them, stay in the socket
-// handler unwiped until it goes, and go back to the heap as they are.
-TEST_F(ConnectionTest, DISABLED_NoCopyOfTheCipherKeyOutlivesTheConnection)
+// The handshake's bytes, the key among them, are wiped once the cipher
+// tool has taken the key, and the tool wipes its own copy: the connection's
+// end gives no copy of the key back to the heap.
+TEST_F(ConnectionTest, NoCopyOfTheCipherKeyOutlivesTheConnection)
 {
     const Bytes key = {0x5A, 0xC3, 0x96, 0xE1, 0x0F, 0x7B, 0xD2, 0x48, 0x33, 0xA7, 0x6C, 0x19, 0xF4, 0x8E, 0x25, 0xB0};
     peer.SetHandshake(PEER_LOGIN, {false, 2, key});

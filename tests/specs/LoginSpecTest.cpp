@@ -355,9 +355,10 @@ TEST_F(LoginSpecTest, ThePasswordsCopiesAreWipedOnceTheLoginRequestIsMade)
     EXPECT_EQ(sentPassword, password);
 }
 
-// Not yet so: the connect request's texts reach the spec as engine strings,
-// which are freed with the password in them.
-TEST_F(LoginSpecTest, DISABLED_TheConnectRequestLeavesNoCopyOfThePassword)
+// The connect request's texts reach the spec as engine strings: the
+// password's is read without a copy left behind and wiped before it is
+// freed.
+TEST_F(LoginSpecTest, TheConnectRequestLeavesNoCopyOfThePassword)
 {
     const std::string password = "Saffron-Keel-5309-Anvil";
     IMessageWriter* writer = nullptr;
