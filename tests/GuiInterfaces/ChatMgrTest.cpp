@@ -1017,18 +1017,18 @@ TEST_F(ChatLongLineTest, ALongLineLeavesNoStorageBehindOnceItHasLeftTheLog)
     EXPECT_LT(KeptByALongLine(4, false), 16 * 1024);
 }
 
-// Not yet so: the header's texts are kept from line to line without a
-// bound, and so are the texts of the log's spare String elements: a sender
-// name of 30,000 characters leaves about 340 KB behind.
-TEST_F(ChatLongLineTest, DISABLED_ALongSenderNameLeavesNoStorageBehindOnceItHasLeftTheLog)
+// The header's texts, the header's elements kept from line to line and the
+// paragraph's spare links keep no room for a long sender name after the
+// line (one of 30,000 characters left about 330 KB behind).
+TEST_F(ChatLongLineTest, ALongSenderNameLeavesNoStorageBehindOnceItHasLeftTheLog)
 {
     EXPECT_LT(KeptByALongLine(30000, false), 16 * 1024);
 }
 
-// Not yet so: a paragraph's glyph quads are put together in a scratch store
-// kept from draw to draw, which keeps the room of the longest paragraph
-// ever drawn (2.3 MB after this line).
-TEST_F(ChatLongLineTest, DISABLED_ADrawnLongLineLeavesNoStorageBehindOnceItHasLeftTheLog)
+// A paragraph's glyph quads are put together in a scratch store kept from
+// draw to draw, which keeps no more than a usual paragraph's room (it kept
+// the longest paragraph's ever drawn: 2.3 MB after this line).
+TEST_F(ChatLongLineTest, ADrawnLongLineLeavesNoStorageBehindOnceItHasLeftTheLog)
 {
     EXPECT_LT(KeptByALongLine(4, true), 16 * 1024);
 }
