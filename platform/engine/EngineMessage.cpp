@@ -37,6 +37,28 @@ const CEngineMessageReader* AsEngineReader(const IMessageReader* message)
 // CBitBuffer
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The storage's every byte, also past the end, wiped.
+void WipeStorage(std::vector<uint8_t>& data)
+{
+    data.resize(data.capacity());
+    explicit_bzero(data.data(), data.size());
+}
+
+} // namespace
+
+void CBitBuffer::Reserve(size_t bytes)
+{
+    if (bytes <= m_Data.capacity())
+        return;
+    std::vector<uint8_t> grown;
+    grown.reserve(std::max(bytes, m_Data.capacity() * 2));
+    grown.assign(m_Data.begin(), m_Data.end());
+    m_Data.swap(grown);
+    WipeStorage(grown);
+}
+
 void CBitBuffer::WriteBits64(uint64_t value, uint32_t bits)
 {
     if (bits == 0)
@@ -46,6 +68,7 @@ void CBitBuffer::WriteBits64(uint64_t value, uint32_t bits)
     const uint32_t end = m_SizeBits + bits;
     // The bytes past the last bit are always clear, so the first one takes
     // its part with an or and those after it are written whole.
+    Reserve((end + 7) / 8);
     m_Data.resize((end + 7) / 8, 0);
     uint8_t* out = m_Data.data() + (m_SizeBits >> 3);
     const uint32_t offset = m_SizeBits & 7;
@@ -69,6 +92,7 @@ void CBitBuffer::WriteBytesAsBits(const uint8_t* data, uint32_t bits)
     uint32_t index = 0;
     if ((m_SizeBits & 7) == 0 && bits >= 8) { // byte-aligned: whole bytes at once
         const uint32_t bytes = bits / 8;
+        Reserve(size_t(m_SizeBits / 8) + bytes);
         m_Data.resize(m_SizeBits / 8 + bytes);
         std::memcpy(m_Data.data() + m_SizeBits / 8, data, bytes);
         m_SizeBits += bytes * 8;
@@ -85,7 +109,9 @@ void CBitBuffer::WriteBytesAsBits(const uint8_t* data, uint32_t bits)
 
 void CBitBuffer::Assign(std::vector<uint8_t> data, uint32_t sizeBits)
 {
+    WipeStorage(m_Data);
     m_Data = std::move(data);
+    Reserve((sizeBits + 7) / 8);
     m_Data.resize((sizeBits + 7) / 8, 0);
     m_SizeBits = sizeBits;
     if (sizeBits & 7) // keep the bits past the end clear
@@ -99,6 +125,7 @@ void CBitBuffer::CopyFrom(const CBitBuffer& from, uint32_t start, uint32_t count
     count = std::min(count, from.m_SizeBits - start);
     if ((start & 7) == 0) {
         const uint32_t bytes = (count + 7) / 8;
+        Reserve(bytes);
         m_Data.assign(from.m_Data.begin() + start / 8, from.m_Data.begin() + start / 8 + bytes);
         m_SizeBits = count;
         if (count & 7) // keep the bits past the end clear

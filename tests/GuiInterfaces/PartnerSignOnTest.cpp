@@ -418,8 +418,7 @@ TEST_F(PartnerSignOnTest, TheTicketBecomesTheLoginRequest)
 
 // The ticket's credential becomes the login request's password: the text
 // it is copied into and the engine strings it travels in are wiped before
-// their memory goes back. (The request is kept short: the stand-in engine's
-// message gives back its smaller storage unwiped as it grows.)
+// their memory goes back.
 TEST_F(PartnerSignOnTest, TheTicketsPasswordLeavesNoCopyBehindTheLoginRequest)
 {
     const std::string account = "ac";

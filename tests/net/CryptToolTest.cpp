@@ -251,6 +251,41 @@ TEST(CryptTool, TheXorToolsKeysAreWipedWhenReplacedOrDestroyed)
     EXPECT_EQ(Bytes(replaced.GetSendKey(), replaced.GetSendKey() + 8), shorter);
 }
 
+// The Blowfish tool's key schedule is its key in another form: a tool that
+// goes wipes it before the heap takes it back, and a new key overwrites it
+// whole.
+TEST(CryptTool, TheBlowfishKeyScheduleIsWipedWhenReplacedOrDestroyed)
+{
+    const Bytes key = {0x5A, 0xC3, 0x96, 0xE1, 0x0F, 0x7B, 0xD2, 0x48, 0x33, 0xA7, 0x6C, 0x19, 0xF4, 0x8E, 0x25, 0xB0};
+    const Bytes other = {9, 8, 7, 6, 5, 4, 3, 2};
+    // 64 bytes of the S-boxes, which fill the end of the tool.
+    const auto scheduleOf = [](const BlowFishCryptTool& tool) {
+        return std::string(reinterpret_cast<const char*>(&tool) + sizeof(tool) - 1024, 64);
+    };
+    iCryptTool* made = CreateCryptTool(CRYPT_BLOWFISH, key.data(), int32_t(key.size()));
+    auto* tool = dynamic_cast<BlowFishCryptTool*>(made);
+    ASSERT_NE(tool, nullptr);
+    const std::string schedule = scheduleOf(*tool);
+    ASSERT_NE(schedule, scheduleOf(BlowFishCryptTool()));
+    {
+        CFreedSecretWatch watch(schedule);
+        DeleteCryptTool(made);
+        EXPECT_EQ(watch.BlocksFreed(), 1u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+
+    BlowFishCryptTool replaced(key.data(), int32_t(key.size()));
+    ASSERT_EQ(scheduleOf(replaced), schedule);
+    replaced.SetKey(other.data(), int32_t(other.size()));
+    EXPECT_FALSE(HoldsSecret(&replaced, sizeof(replaced), schedule));
+    Bytes block(8, 0x11);
+    ASSERT_EQ(replaced.Encrypt(block.data(), 8), 0);
+    ToolPtr fresh(CreateCryptTool(CRYPT_BLOWFISH, other.data(), int32_t(other.size())));
+    Bytes expected(8, 0x11);
+    ASSERT_EQ(fresh->Encrypt(expected.data(), 8), 0);
+    EXPECT_EQ(block, expected);
+}
+
 // Frames of random lengths through a pair of tools made from one key: each
 // side's send direction must stay in step with the other's receive direction.
 void ExpectPairInStep(int32_t type, const Bytes& key, bool blockLengths)

@@ -3,8 +3,10 @@
 // searched for the secret just before it goes, so a test sees whether the
 // code under test wiped its strings and buffers without reading freed
 // memory; it also counts the bytes the thread keeps. A program that uses
-// it links kyv_freed_secret_watch, which replaces that program's operator
-// new and delete with ones on malloc.
+// it links kyv_freed_secret_watch, which watches through AddressSanitizer's
+// allocation hooks in a sanitizer build (every block, malloc's too), and
+// otherwise replaces the program's operator new and delete with ones on
+// malloc.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +28,11 @@ public:
     // still held the secret.
     size_t BlocksFreed() const { return m_nFreed; }
     size_t BlocksHoldingTheSecret() const { return m_nHolding; }
-    // The bytes the thread took through operator new while watching, less
-    // those it gave back (also of blocks taken before): what it keeps.
+    // The bytes the thread took from the heap while watching, less those it
+    // gave back (also of blocks taken before): what it keeps.
     int64_t BytesKept() const { return m_nBytesKept; }
 
-    // Called by the replaced operator new and delete.
+    // Called as the thread takes and gives back a block.
     void Taken(size_t size);
     void Check(const void* block, size_t size);
 
