@@ -4,6 +4,8 @@
 #include "KyvCodePage.h"
 #include "kyvwin.h"
 
+#include <string.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -150,6 +152,32 @@ int Utf8ToAnsi(std::string& text)
     KyvWideToAnsi(wide.data(), wide.size(), ansi);
     text = ansi;
     return static_cast<int>(ansi.size()) + 1;
+}
+
+void WipeMemory(void* bytes, size_t size)
+{
+    if (bytes && size)
+        explicit_bzero(bytes, size);
+}
+
+int Utf8ToAnsiWiped(std::string& text)
+{
+    const size_t length = std::strlen(text.c_str());
+    // Room for the longest result first, so that no copy is left behind as
+    // a temporary grows: UTF-8 gives at most one UTF-16 unit per byte, and
+    // the ANSI code page takes at most two bytes per unit.
+    std::u16string wide;
+    wide.reserve(length);
+    KyvUtf8ToWide(text.c_str(), length, wide);
+    std::string ansi;
+    ansi.reserve(wide.size() * 2);
+    KyvWideToAnsi(wide.data(), wide.size(), ansi);
+    WipeMemory(wide.data(), wide.size() * sizeof(char16_t));
+    // Wiped first: a longer result moves the text and frees this storage.
+    WipeMemory(text.data(), text.capacity());
+    text.assign(ansi);
+    WipeMemory(ansi.data(), ansi.size());
+    return static_cast<int>(text.size()) + 1;
 }
 
 std::u16string AnsiToWideNoBom(const std::string& text)

@@ -134,6 +134,13 @@ void CHUDKeptGlyphQuads::Free()
     m_Left = m_Top = m_Right = m_Bottom = 0;
 }
 
+void CHUDKeptGlyphQuads::TrimTo(size_t quads)
+{
+    if (m_Kept.quads.capacity() > quads || m_Cut.quads.capacity() > quads || m_Kept.later.capacity() > quads ||
+        m_Cut.later.capacity() > quads)
+        Free();
+}
+
 void CHUDKeptGlyphQuads::Add(HTEXTURE page, const HUDTexturedQuad& quad)
 {
     const int64_t right = int64_t(quad.x) + quad.width;

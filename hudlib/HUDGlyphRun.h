@@ -96,6 +96,9 @@ public:
     }
     // Gives the memory back as well.
     void Free();
+    // Free, when the room grown (kept or as cut) is for more than quads: a
+    // store kept from draw to draw keeps no more than a usual content's.
+    void TrimTo(size_t quads);
     void Add(HTEXTURE page, const HUDTexturedQuad& quad);
     // Makes room for the quads as cut (never more than are kept), so that
     // a draw across the clip takes no memory: for quads kept on an event

@@ -32,6 +32,12 @@ char16_t FirstCharToWide(const char* text, bool utf8);
 // including the terminator.
 int AnsiToUtf8(std::string& text);
 int Utf8ToAnsi(std::string& text);
+// Utf8ToAnsi for a secret (a password): the conversion's own copies, and the
+// text's storage when the result moves, are wiped before the heap takes them
+// back. Every conversion of a secret goes through it.
+int Utf8ToAnsiWiped(std::string& text);
+// Overwrites memory that held a secret, in a way the compiler keeps.
+void WipeMemory(void* bytes, size_t size);
 // The text converted from ANSI, without a leading U+FEFF.
 std::u16string AnsiToWideNoBom(const std::string& text);
 

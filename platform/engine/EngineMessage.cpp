@@ -1,6 +1,8 @@
 // Engine messages as a true bit stream.
 #include "EngineMessage.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -35,6 +37,28 @@ const CEngineMessageReader* AsEngineReader(const IMessageReader* message)
 // CBitBuffer
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The storage's every byte, also past the end, wiped.
+void WipeStorage(std::vector<uint8_t>& data)
+{
+    data.resize(data.capacity());
+    explicit_bzero(data.data(), data.size());
+}
+
+} // namespace
+
+void CBitBuffer::Reserve(size_t bytes)
+{
+    if (bytes <= m_Data.capacity())
+        return;
+    std::vector<uint8_t> grown;
+    grown.reserve(std::max(bytes, m_Data.capacity() * 2));
+    grown.assign(m_Data.begin(), m_Data.end());
+    m_Data.swap(grown);
+    WipeStorage(grown);
+}
+
 void CBitBuffer::WriteBits64(uint64_t value, uint32_t bits)
 {
     if (bits == 0)
@@ -44,6 +68,7 @@ void CBitBuffer::WriteBits64(uint64_t value, uint32_t bits)
     const uint32_t end = m_SizeBits + bits;
     // The bytes past the last bit are always clear, so the first one takes
     // its part with an or and those after it are written whole.
+    Reserve((end + 7) / 8);
     m_Data.resize((end + 7) / 8, 0);
     uint8_t* out = m_Data.data() + (m_SizeBits >> 3);
     const uint32_t offset = m_SizeBits & 7;
@@ -67,6 +92,7 @@ void CBitBuffer::WriteBytesAsBits(const uint8_t* data, uint32_t bits)
     uint32_t index = 0;
     if ((m_SizeBits & 7) == 0 && bits >= 8) { // byte-aligned: whole bytes at once
         const uint32_t bytes = bits / 8;
+        Reserve(size_t(m_SizeBits / 8) + bytes);
         m_Data.resize(m_SizeBits / 8 + bytes);
         std::memcpy(m_Data.data() + m_SizeBits / 8, data, bytes);
         m_SizeBits += bytes * 8;
@@ -83,7 +109,9 @@ void CBitBuffer::WriteBytesAsBits(const uint8_t* data, uint32_t bits)
 
 void CBitBuffer::Assign(std::vector<uint8_t> data, uint32_t sizeBits)
 {
+    WipeStorage(m_Data);
     m_Data = std::move(data);
+    Reserve((sizeBits + 7) / 8);
     m_Data.resize((sizeBits + 7) / 8, 0);
     m_SizeBits = sizeBits;
     if (sizeBits & 7) // keep the bits past the end clear
@@ -97,6 +125,7 @@ void CBitBuffer::CopyFrom(const CBitBuffer& from, uint32_t start, uint32_t count
     count = std::min(count, from.m_SizeBits - start);
     if ((start & 7) == 0) {
         const uint32_t bytes = (count + 7) / 8;
+        Reserve(bytes);
         m_Data.assign(from.m_Data.begin() + start / 8, from.m_Data.begin() + start / 8 + bytes);
         m_SizeBits = count;
         if (count & 7) // keep the bits past the end clear
@@ -419,7 +448,16 @@ uint32_t CEngineMessageReader::ReadString(char* buffer, uint32_t size)
 
 HSTRING CEngineMessageReader::ReadStringHandle()
 {
+    // The text may be a password: its length is found first so that the
+    // copy read here is made once, never grown (a grown copy leaves its
+    // older storage behind), and wiped once the string holds it.
+    uint32_t length = 0;
+    for (uint32_t at = m_Position; at < Size() && length < kMaxMessageText; at += 8, ++length) {
+        if (m_pBits->m_Bits.ReadBits64(m_Base + at, 8) == 0)
+            break;
+    }
     std::string text;
+    text.reserve(length);
     for (;;) {
         if (m_Position >= Size()) {
             Take(8);
@@ -431,9 +469,11 @@ HSTRING CEngineMessageReader::ReadStringHandle()
         if (text.size() < kMaxMessageText)
             text.push_back(c);
     }
-    if (text.empty() || !m_pContext->m_pStrings)
-        return nullptr;
-    return m_pContext->m_pStrings->Create(text.c_str());
+    HSTRING handle = nullptr;
+    if (!text.empty() && m_pContext->m_pStrings)
+        handle = m_pContext->m_pStrings->Create(text.c_str());
+    explicit_bzero(text.data(), text.size());
+    return handle;
 }
 
 HOBJECT CEngineMessageReader::ReadObject()

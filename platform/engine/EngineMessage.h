@@ -36,6 +36,10 @@ public:
     uint64_t ReadBits64(uint32_t position, uint32_t bits) const;
 
 private:
+    // Room for bytes, grown by hand: a message may carry a password, and
+    // the storage a growth gives back is wiped first.
+    void Reserve(size_t bytes);
+
     std::vector<uint8_t> m_Data;
     uint32_t m_SizeBits = 0;
 };

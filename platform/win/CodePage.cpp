@@ -3,6 +3,7 @@
 #include "kyvwin.h"
 
 #include <iconv.h>
+#include <string.h>
 
 #include <bit>
 #include <cerrno>
@@ -76,12 +77,14 @@ bool RunIconv(iconv_t cd, const char* in, size_t inBytes, std::basic_string<Unit
 }
 
 // A per-thread conversion buffer keeps its room for the next call, unless a
-// very long text made it large.
+// very long text made it large, but not the text: that may be a password.
 template <typename Text>
 struct CKeptRoom {
     Text& text;
     ~CKeptRoom()
     {
+        explicit_bzero(text.data(), text.size() * sizeof(text[0]));
+        text.clear();
         if (text.capacity() > 65536)
             Text().swap(text);
     }

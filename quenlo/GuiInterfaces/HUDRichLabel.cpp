@@ -460,6 +460,10 @@ void CHUDRichLabelParagraph::KeepGlyphs(const CHUDGlyphRun::DrawSettings& settin
         m_DrawSteps.push_back(step);
         first = end;
     }
+    // The scratch keeps no more room than a paragraph whose storage Clear
+    // keeps may take (an outlined glyph puts ten quads): a long line's is
+    // not kept for every draw after it.
+    scratch.TrimTo(kMaxKeptElements * 10);
     m_KeptSettings = settings;
     m_KeptElementCount = m_Elements.size();
     m_bKept = true;

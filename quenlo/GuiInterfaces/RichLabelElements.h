@@ -269,6 +269,10 @@ public:
         RecycleParts(giveBack);
         if (m_Text.capacity() > kMaxKeptParts)
             std::u16string().swap(m_Text);
+        if (m_Id.capacity() > kMaxKeptParts)
+            std::string().swap(m_Id);
+        if (m_Markup.capacity() > kMaxKeptParts)
+            std::string().swap(m_Markup);
     }
     const std::u16string& GetText() override { return m_Text; }
     int32_t GetLength() override;

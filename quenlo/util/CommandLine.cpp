@@ -3,6 +3,7 @@
 #include "KyvFormat.h"
 #include "KyvSystem.h"
 #include "KyvNarrowText.h"
+#include "KyvText.h"
 #include "kyvwin.h"
 
 #include <cctype>
@@ -16,9 +17,21 @@ CCommandLine& CCommandLine::GetInstance()
     return instance;
 }
 
+CCommandLine::~CCommandLine()
+{
+    WipeText();
+}
+
+void CCommandLine::WipeText()
+{
+    WipeMemory(m_pText.get(), m_nTextSize);
+    m_pText.reset();
+    m_nTextSize = 0;
+}
+
 void CCommandLine::Set(int count, const char* const* args)
 {
-    m_pText.reset();
+    WipeText();
     m_args.clear();
     m_nCount = 0;
     if (count <= 0 || !args)
@@ -27,6 +40,7 @@ void CCommandLine::Set(int count, const char* const* args)
     for (int i = 0; i < count; ++i)
         total += std::strlen(args[i] ? args[i] : "") + 1;
     m_pText.reset(new char[total]);
+    m_nTextSize = total;
     char* p = m_pText.get();
     for (int i = 0; i < count; ++i) {
         const char* a = args[i] ? args[i] : "";
@@ -62,6 +76,13 @@ namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+// The whole room of a text that held the line, also past its end.
+void WipeLineCopy(std::string& text)
+{
+    WipeMemory(text.data(), text.capacity());
+    text.clear();
+}
+
 // Arguments are told apart on their first 260 characters while counting.
 constexpr size_t kScratchSize = MAX_PATH + 1;
 
@@ -75,6 +96,9 @@ bool ReadCommandFile(const char* name, std::string& content)
         return false;
     }
     content.clear();
+    // Unbuffered: the file may carry a sign-on token, and the stream's own
+    // buffer would give a copy of it back unwiped.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long size = ok ? std::ftell(f) : -1;
     if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
@@ -148,6 +172,17 @@ bool ParseCommandLine(const char* text)
     int count = 0;
     size_t textSize = 0;
     char scratch[kScratchSize];
+    // The line may carry a sign-on token: every copy made here is wiped
+    // before it goes, however the parse ends.
+    const struct CWipeOnReturn {
+        std::string& work;
+        char* scratch;
+        ~CWipeOnReturn()
+        {
+            WipeLineCopy(work);
+            WipeMemory(scratch, kScratchSize);
+        }
+    } wipe{work, scratch};
 
     for (bool restart = true; restart;) {
         restart = false;
@@ -189,7 +224,11 @@ bool ParseCommandLine(const char* text)
 
             size_t replacedEnd = namePos;
             size_t oldLength = replacedEnd - start;
-            work = work.substr(0, start) + content + work.substr(replacedEnd);
+            std::string expanded;
+            expanded.reserve(work.size() - oldLength + content.size());
+            expanded.append(work, 0, start).append(content).append(work, replacedEnd);
+            WipeLineCopy(work);
+            work.swap(expanded);
             for (Expansion& e : expansions) {
                 if (e.begin >= replacedEnd) {
                     e.begin = e.begin - oldLength + content.size();
@@ -200,6 +239,7 @@ bool ParseCommandLine(const char* text)
             }
             chain.push_back(identity);
             expansions.push_back({start, start + content.size(), std::move(chain)});
+            WipeLineCopy(content);
             restart = true;
             break;
         }
@@ -215,5 +255,6 @@ bool ParseCommandLine(const char* text)
         offset += ParseArgument(work.c_str(), pos, block.get() + offset, textSize - offset) + 1;
     }
     CCommandLine::GetInstance().Set(static_cast<int>(args.size()), args.data());
+    WipeMemory(block.get(), textSize);
     return true;
 }

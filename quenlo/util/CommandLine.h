@@ -3,15 +3,21 @@
 // carry a sign-on token: it is never logged.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 class CCommandLine {
 public:
+    CCommandLine() = default;
+    // The texts are wiped before they go, as they are when replaced.
+    ~CCommandLine();
+    CCommandLine(const CCommandLine&) = delete;
+    CCommandLine& operator=(const CCommandLine&) = delete;
     static CCommandLine& GetInstance();
 
     // Replaces the list by copies of the count texts (empty for a count of 0
-    // or less, or no array).
+    // or less, or no array); the texts replaced are wiped.
     void Set(int count, const char* const* args);
     // The argument after the first one equal to text (without regard to
     // case), "" when that is the last one; null when there is none.
@@ -26,9 +32,12 @@ public:
     }
 
 private:
+    void WipeText();
+
     int m_nCount = 0;
     std::vector<const char*> m_args;
     std::unique_ptr<char[]> m_pText;
+    size_t m_nTextSize = 0;
 };
 
 // Splits one argument at position (moved behind it) into out, writing at most

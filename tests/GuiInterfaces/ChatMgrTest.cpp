@@ -2,6 +2,7 @@
 // lines into the views and private chats, the requests it sends field by
 // field, the name menu, and the view settings in the profile.
 #include "ChatTestSupport.h"
+#include "FreedSecretWatch.h"
 #include "AccountProfileTestSupport.h"
 
 #include <algorithm>
@@ -993,6 +994,73 @@ TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
     const HUD_POSITION origin = label->GetScreenPos();
     m_pBed->DoubleClick(origin.x + first->GetPos().x + 2, origin.y + top + first->GetPos().y + 2);
     EXPECT_EQ(InputTarget(), u"Peer52");
+}
+
+// A hostile long line from the chat server: once the full log has dropped
+// it again, the storage its reading took (the filter's buffer, the
+// paragraph's lists) is given back, not kept for every line after it.
+class ChatLongLineTest : public ChatMgrTest {
+protected:
+    void Receive(const std::string& name, const std::string& text)
+    {
+        ChatMessageEntry entry;
+        entry.nChannel = kChatTeam;
+        entry.strSenderName = name;
+        entry.nSenderId = 321;
+        entry.strText2 = text;
+        FromChatServer(entry);
+    }
+    // The engine's records of messages are the test's, not the client's:
+    // emptied as the lines come.
+    void FillTheLog()
+    {
+        for (uint32_t i = 0; i < DlgChatView::kMaxLines + 5; ++i) {
+            m_pBed->Engine().ClearRecordedMessages();
+            Receive("Peer", Said("said " + std::to_string(i % 10)));
+        }
+        m_pBed->Engine().ClearRecordedMessages();
+    }
+    // The bytes kept from before the long line to after the log dropped it.
+    int64_t KeptByALongLine(size_t nameLength, bool drawn)
+    {
+        for (int i = 0; i < 3; ++i) {
+            FillTheLog();
+            m_pBed->Frame();
+        }
+        std::string words;
+        for (int i = 0; i < 4000; ++i)
+            words += "said ";
+        CFreedSecretWatch heap("");
+        Receive(std::string(nameLength, 'P'), Said(words) + std::string(2000, ' '));
+        if (drawn) {
+            m_pBed->Frame();
+            m_pBed->Engine().ClearRecordedDraws();
+        }
+        EXPECT_GT(heap.BytesKept(), 100000);
+        FillTheLog();
+        return heap.BytesKept();
+    }
+};
+
+TEST_F(ChatLongLineTest, ALongLineLeavesNoStorageBehindOnceItHasLeftTheLog)
+{
+    EXPECT_LT(KeptByALongLine(4, false), 16 * 1024);
+}
+
+// The header's texts, the header's elements kept from line to line and the
+// paragraph's spare links keep no room for a long sender name after the
+// line (one of 30,000 characters left about 330 KB behind).
+TEST_F(ChatLongLineTest, ALongSenderNameLeavesNoStorageBehindOnceItHasLeftTheLog)
+{
+    EXPECT_LT(KeptByALongLine(30000, false), 16 * 1024);
+}
+
+// A paragraph's glyph quads are put together in a scratch store kept from
+// draw to draw, which keeps no more than a usual paragraph's room (it kept
+// the longest paragraph's ever drawn: 2.3 MB after this line).
+TEST_F(ChatLongLineTest, ADrawnLongLineLeavesNoStorageBehindOnceItHasLeftTheLog)
+{
+    EXPECT_LT(KeptByALongLine(4, true), 16 * 1024);
 }
 
 // A full log reads each new line into the paragraph of the line it drops,

@@ -213,6 +213,50 @@ TEST_F(CurrencyWindowsTest, TheChargePreviewFollowsThePointsHeld)
     EXPECT_TRUE(Requests().empty());
 }
 
+// A typed number counts its first 18 digits only: from a layout that lets
+// the points box take more, the number stays large and positive instead of
+// wrapping into one the player holds, and nothing is charged.
+TEST_F(CurrencyWindowsTest, TypedPointsReadAtMostEighteenDigits)
+{
+    std::string layout = logintest::ReadSourceFile("DlgCurrencyCharge.xml");
+    const std::string limit = "<MaxLength>9</MaxLength>";
+    ASSERT_NE(layout.find(limit), std::string::npos);
+    layout.erase(layout.find(limit), limit.size());
+    m_pBed->WriteFile("HUD/DlgCurrencyChargeLong.xml", layout);
+    DlgCurrencyCharge* charge = LoadWorld<DlgCurrencyCharge>("DlgCurrencyChargeLong.xml");
+    ASSERT_NE(charge, nullptr);
+    m_Purse.m_nChargeRate = 300;
+    m_Purse.m_nRemainPoints = 10;
+    charge->Show(true);
+    Notify(INLMSG_CURRENCY_NOTIFY_GAME_POINT);
+    const struct {
+        std::u16string typed;
+        int64_t points;
+    } cases[] = {
+        {std::u16string(18, u'9'), 999999999999999999},
+        {std::u16string(19, u'9'), 999999999999999999},
+        {std::u16string(30, u'9'), 999999999999999999},
+        {u"12345678901234567890", 123456789012345678},
+        {u"7", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        TypeInto(charge->GetPointsEdit(), c.typed);
+        ASSERT_EQ(charge->GetPointsEdit()->GetText(), c.typed);
+        EXPECT_EQ(charge->GetTypedPoints(), c.points);
+        const bool held = c.points <= 10;
+        EXPECT_EQ(charge->GetChargeButton()->IsEnable(), held);
+        if (!held) {
+            EXPECT_EQ(charge->GetGainLabel()->GetCaption(), GetHUDString("IDS_DLG_CURRENCY_INSUFFICIENT_GAME_POINT"));
+        }
+        ClearSent();
+        AnswerBox(2);
+        charge->Charge();
+        EXPECT_EQ(Requests().size(), held ? 1u : 0u);
+    }
+    GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(charge, true);
+}
+
 TEST_F(CurrencyWindowsTest, AChargeIsAskedAndSentOnlyOnYesAndNeverPastTheGoldCap)
 {
     m_Purse.m_nChargeRate = 10000;

@@ -16,6 +16,8 @@
 #include "HUDSlot.h"
 #include "KyvFormat.h"
 #include "PlayerStatus.h"
+#include "HUDRes.h"
+#include "HUDPicture.h"
 #include "PnlRollerPicture.h"
 #include "SlotObject.h"
 
@@ -381,6 +383,54 @@ TEST_F(DlgItemSplitTest, TheServersCountsGiveThePercentage)
     // A short answer changes nothing.
     Notify(INLMSG_ITEM_SPLIT_GAIN_ITEM_COUNT_RESPONSE);
     EXPECT_EQ(m_pDlg->GetPointBar()->GetProgress(), 10);
+}
+
+// The roller shows three places: a percentage from the server's counts
+// beyond 999, or below 0, rolls to the nearer end and shows it.
+TEST_F(DlgItemSplitTest, TheRollerHoldsTheServersPercentageToThreePlaces)
+{
+    CHUDRes* res = GetHUDRes();
+    const auto style = [res](int32_t id) { return res->GetBGStyle(id); };
+    const struct {
+        const char* what;
+        uint32_t first; // the count of the first gain, 10 a piece of the best 100
+        int32_t percentage;
+        int32_t hundred, ten, unit; // the styles shown; 0: hidden
+    } cases[] = {
+        {"within", 7, 70, 0, PnlRollerPicture::kLeadingDigitStyle + 7, PnlRollerPicture::kDigitStyle},
+        {"beyond 999", 1000, 10000, PnlRollerPicture::kLeadingDigitStyle + 9, PnlRollerPicture::kDigitStyle + 9,
+         PnlRollerPicture::kDigitStyle + 9},
+        {"negative", 0xFFFFFFF6u, -100, 0, 0, PnlRollerPicture::kDigitStyle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pDlg->PutItem(kHeldSlot);
+        Notify(INLMSG_ITEM_SPLIT_GAIN_ITEM_COUNT_RESPONSE, [&](IMessageWriter& w) {
+            w.WriteBits(9, 32);
+            for (uint32_t v : {c.first, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u})
+                w.WriteBits(v, 32);
+        });
+        Notify(INLMSG_ITEM_SPLIT_OK);
+        PnlRollerPicture* roller = m_pDlg->GetRoller();
+        ASSERT_TRUE(roller->IsVisible());
+        ASSERT_EQ(roller->GetTarget(), c.percentage);
+        // Enough time for every step of the roll.
+        Frames(2, 250000);
+        EXPECT_EQ(roller->GetShownValue(), c.percentage);
+        const struct {
+            CHUDPicture* picture;
+            int32_t style;
+        } places[] = {{roller->GetHundredPicture(), c.hundred},
+                      {roller->GetTenPicture(), c.ten},
+                      {roller->GetUnitPicture(), c.unit}};
+        for (const auto& place : places) {
+            EXPECT_EQ(place.picture->IsVisible(), place.style != 0);
+            if (place.style) {
+                ASSERT_NE(style(place.style), nullptr) << place.style;
+                EXPECT_EQ(place.picture->GetBGStyle(), style(place.style)) << place.style;
+            }
+        }
+    }
 }
 
 TEST_F(DlgItemSplitTest, SuccessWritesTheCountsAndFailureKeepsTheItem)

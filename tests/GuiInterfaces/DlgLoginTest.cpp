@@ -1,6 +1,7 @@
 // The login window on the window test bed: its layout, the input rules, the
 // login request on the wire, the failure texts and the saved account.
 #include "GuiTestSupport.h"
+#include "FreedSecretWatch.h"
 
 #include <fstream>
 #include <sstream>
@@ -176,6 +177,51 @@ TEST_F(DlgLoginTest, TryLoginNeedsAServerAndValidTexts)
     EXPECT_TRUE(login.GetPasswordBox()->GetText().empty());
     EXPECT_FALSE(login.GetLoginButton()->IsEnable());
     EXPECT_EQ(login.TryLogin(), 0) << "the password box is empty now";
+}
+
+// The login request's texts travel in engine strings; the window wipes
+// them before they go back, so the password is in none of the memory
+// returned on the way (a short password keeps its other copies inside
+// their strings).
+TEST_F(DlgLoginTest, TheEngineStringsOfTheLoginRequestAreWiped)
+{
+    const std::string password = "Qm-8142";
+    DlgLogin& login = Login();
+    ChooseServer();
+    Type(login.GetAccountBox(), u"player1");
+    Type(login.GetPasswordBox(), std::u16string(password.begin(), password.end()));
+    {
+        CFreedSecretWatch watch(password);
+        EXPECT_EQ(login.TryLogin(), 1);
+        EXPECT_GT(watch.BlocksFreed(), 0u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    const std::vector<CRecordedMessage> sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string payload(sent[0].m_Data.begin(), sent[0].m_Data.end());
+    EXPECT_NE(payload.find(password + '\0'), std::string::npos);
+    EXPECT_EQ(m_pBed->Engine().GetLiveStringCount(), 0);
+}
+
+// A longer password is turned into the ANSI code page through a wide and a
+// narrow copy of its own: both are wiped before they go back to the heap.
+TEST_F(DlgLoginTest, ALongPasswordLeavesNoCopyBehindTheLoginRequest)
+{
+    const std::string password = "Quill-Marsh-8142-Ln"; // 19 of the box's 20
+    const std::u16string wide(password.begin(), password.end());
+    DlgLogin& login = Login();
+    ChooseServer();
+    Type(login.GetAccountBox(), u"player1");
+    Type(login.GetPasswordBox(), wide);
+    {
+        CFreedSecretWatch narrowCopies(password);
+        CFreedSecretWatch wideCopies(
+            std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t)));
+        EXPECT_EQ(login.TryLogin(), 1);
+        EXPECT_EQ(narrowCopies.BlocksHoldingTheSecret(), 0u);
+        EXPECT_EQ(wideCopies.BlocksHoldingTheSecret(), 0u);
+    }
+    ASSERT_EQ(Requests().size(), 1u);
 }
 
 TEST_F(DlgLoginTest, AuthFailureTexts)

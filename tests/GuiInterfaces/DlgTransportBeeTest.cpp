@@ -229,6 +229,38 @@ TEST_F(DlgTransportBeeTest, TheRowsAreTheBaseRecordsWithoutAnExtraRecordCount)
     EXPECT_EQ(m_pDlg->GetRow(8)->GetRecordIndex(), 8);
 }
 
+// The character record holds no count of opened extra records: each update
+// of the record container adds the row of the next record, up to the
+// twelfth, and the next open request names the records opened so far.
+TEST_F(DlgTransportBeeTest, OpenedRecordsAddRowsUpToTwelveEachForItsOwnRecord)
+{
+    const auto opened = [&] {
+        Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
+            w.WriteBits(25, 32);
+            w.WriteBits(0, 32);
+        });
+    };
+    Login(0);
+    ASSERT_EQ(m_pDlg->GetRowCount(), 8);
+    m_Tables.m_Costs = {{25, 3, 0, 1}};
+    for (int i = 0; i < 3; ++i)
+        opened();
+    EXPECT_EQ(m_pDlg->GetRowCount(), 11);
+    ClearSent();
+    m_pDlg->GetOpenButton()->Click();
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_REQUEST_OPENSLOT, 25, 3}));
+    for (int i = 3; i < 15; ++i) {
+        EXPECT_EQ(m_pDlg->GetOpenButton()->IsEnable(), i < DlgTransportBee::kMaxExtraRecords) << i;
+        opened();
+    }
+    EXPECT_EQ(m_pDlg->GetRowCount(), 8 + DlgTransportBee::kMaxExtraRecords);
+    for (int32_t i = 0; i < m_pDlg->GetRowCount(); ++i)
+        EXPECT_EQ(m_pDlg->GetRow(i)->GetRecordIndex(), i);
+    EXPECT_FALSE(m_pDlg->GetOpenButton()->IsEnable());
+}
+
 TEST_F(DlgTransportBeeTest, RecordsShowTheirNameOrTheirMapAndPlace)
 {
     m_Tables.AddMap(5, "Valley", 3000.0f, 1200.0f);

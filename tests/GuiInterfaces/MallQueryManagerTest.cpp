@@ -3,6 +3,7 @@
 // count, and the query cache on 127.0.0.1: the address it asks, the
 // notification it posts, a failure that keeps the goods, the refused
 // indexes and a shut-down while a slow reply is pending.
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -302,6 +303,60 @@ TEST_F(MallQueryManagerTest, QueriesOfOneCellRunInTurnAndLongAddressesAreNotSent
     EXPECT_EQ(cell.GetRunning(), 0u);
     EXPECT_EQ(server.Requests().size(), asked);
     EXPECT_TRUE(Updates().empty());
+}
+
+// While a cell's worker waits for its reply, the window's readers get the
+// page it has at once: the worker takes the goods' lock only to swap the
+// parsed reply in.
+TEST_F(MallQueryManagerTest, ReadersGetThePageTheyHaveWhileARequestIsOut)
+{
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    HttpFixtureServer server([&](const std::string& request) {
+        if (request.find("p=2") == std::string::npos)
+            return FixtureReply(200, "<query page=\"1\" limit=\"10\" amount=\"1\"><row goods_id=\"11\"/></query>");
+        held = true;
+        for (int i = 0; i < 500 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return FixtureReply(200, "<query page=\"2\" limit=\"10\" amount=\"1\"><row goods_id=\"22\"/></query>");
+    });
+    CMallQueryManager* manager = CMallQueryManager::GetInstance();
+    manager->SetBaseUrl(server.Url("").c_str());
+    CMallQueryCell& cell = manager->GetCell(1, 1);
+    manager->Query(1, 1, 1);
+    WaitForCell(cell);
+    manager->Query(1, 1, 2);
+    for (int i = 0; i < 300 && !held; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(held);
+
+    // The reads run beside the held request; they end before it is let go.
+    std::atomic<bool> read{false};
+    std::vector<MallGoods> goods;
+    MallQueryHeader header{};
+    bool found = false;
+    std::thread reader([&] {
+        goods = cell.GetGoods();
+        header = cell.GetHeader();
+        MallGoods one{};
+        found = cell.FindGoods(11, one) && cell.SetCurAmount(11, 3);
+        read = true;
+    });
+    for (int i = 0; i < 300 && !read; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool readWhileHeld = read;
+    release = true;
+    reader.join();
+    EXPECT_TRUE(readWhileHeld);
+    ASSERT_EQ(goods.size(), 1u);
+    EXPECT_EQ(goods[0].nGoodsId, 11);
+    EXPECT_EQ(header.nPage, 1);
+    EXPECT_TRUE(found);
+
+    WaitForCell(cell);
+    ASSERT_EQ(cell.GetGoods().size(), 1u);
+    EXPECT_EQ(cell.GetGoods()[0].nGoodsId, 22);
+    EXPECT_EQ(cell.GetHeader().nPage, 2);
 }
 
 TEST_F(MallQueryManagerTest, ReleasingTheManagerWithASlowReplyPendingJoinsItsWorkers)

@@ -5,6 +5,7 @@
 // sign-on; the failures and the way back to the server list; the token
 // login, its failure texts and its fresh tokens; the logo window.
 #include "LoginWindowTestSupport.h"
+#include "FreedSecretWatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -415,6 +416,53 @@ TEST_F(PartnerSignOnTest, TheTicketBecomesTheLoginRequest)
     EXPECT_EQ(m_pBed->Engine().GetLiveStringCount(), 0) << "every engine string is freed";
 }
 
+// The ticket's credential becomes the login request's password: the text
+// it is copied into and the engine strings it travels in are wiped before
+// their memory goes back.
+TEST_F(PartnerSignOnTest, TheTicketsPasswordLeavesNoCopyBehindTheLoginRequest)
+{
+    const std::string account = "ac";
+    const std::string password = "Credential-Text-0042-xyz";
+    std::vector<uint8_t> data(account.begin(), account.end());
+    data.insert(data.end(), password.begin(), password.end());
+    data.resize(data.size() + 9, 0);
+    ChooseServer7();
+    DlgPellixLogin* window = PartnerWindow();
+    ASSERT_TRUE(window);
+    window->Show(true);
+    m_pBed->Engine().ClearRecordedMessages();
+    testing::internal::CaptureStdout();
+    m_pfnPartnerAnswer(data.data(), uint32_t(account.size()), 1);
+    testing::internal::GetCapturedStdout();
+    // The posted ticket, delivered as the engine delivers it; the engine's
+    // message that carries the ticket is made and released outside the
+    // watch.
+    std::vector<CRecordedMessage> posted = Sent(EMessageRoute::ToClient, 7);
+    ASSERT_EQ(posted.size(), 1u);
+    m_pBed->Engine().ClearRecordedMessages();
+    IMessageWriter* writer = nullptr;
+    ASSERT_EQ(m_pBed->Engine().GetCommon()->CreateMessage(&writer), LT_OK);
+    writer->AddRef();
+    writer->WriteData(posted[0].m_Data.data(), posted[0].m_SizeBits);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    EXPECT_EQ(reader->ReadBits(32), 7u);
+    const uint32_t eventId = reader->ReadBits(32);
+    {
+        CFreedSecretWatch watch(password);
+        Datalayer::GetInstance()->Dispatch(eventId, reader);
+        EXPECT_GT(watch.BlocksFreed(), 0u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    reader->Release();
+    writer->Release();
+    const std::vector<LoginRequest> sent = LoginRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].account, account);
+    EXPECT_EQ(sent[0].password, password);
+    EXPECT_EQ(m_pBed->Engine().GetLiveStringCount(), 0);
+}
+
 TEST_F(PartnerSignOnTest, ARefusedPartnerLoginGoesBackToTheServerList)
 {
     ChooseServer7();
@@ -613,6 +661,36 @@ TEST_F(TokenSignOnTest, LogsInWithTheCommandLinesAccountAndToken)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].password, "fresh-token");
     EXPECT_EQ(m_pBed->Engine().GetLiveStringCount(), 0);
+}
+
+// The window's copy of the sign-on token is wiped when a new token from the
+// server replaces it and when the window goes.
+TEST_F(TokenSignOnTest, ATokenIsWipedWhenItIsReplacedAndWhenTheWindowGoes)
+{
+    const std::string first = "first-token-0123456789ab";
+    const std::string fresh = "fresh-token-from-the-server-0123456789abcdef";
+    SetCommandLine({"-acc", "user1", "-token", first.c_str()});
+    ChooseServer7();
+    DlgOdunaLogin* window = TokenWindow();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->GetToken(), first);
+    {
+        CFreedSecretWatch watch(first);
+        Notify(INLMSG_AUTH_LOGIN_OK, [&](IMessageWriter& w) {
+            HSTRING handle = g_pLTClient->CreateString(fresh.c_str());
+            w.WriteStringHandle(handle);
+            g_pLTClient->FreeString(handle);
+        });
+        EXPECT_EQ(window->GetToken(), fresh);
+        EXPECT_GT(watch.BlocksFreed(), 0u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    {
+        CFreedSecretWatch watch(fresh);
+        GetWindowManager()->FindScreen(kScreenLogin)->RemoveWindow(window, true);
+        EXPECT_GT(watch.BlocksFreed(), 0u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
 }
 
 TEST_F(TokenSignOnTest, AMissingAccountOrTokenEndsTheGame)

@@ -134,6 +134,40 @@ TEST_F(SoundMgr, FilesStopAtTheFirstMissingPathAndAreInherited)
     EXPECT_STREQ(butes.GetFileList(butes.FindSoundRecord("LoopA"))->m_szRootName[0] ? "set" : "", "set");
 }
 
+// The root of a "Parent" chain is followed no further than a value lookup
+// goes (its recursion limit): a long chain stops there, and a chain that
+// loops ends where the steps run out instead of circling.
+TEST_F(SoundMgr, TheRootSearchStopsWhereALookupWould)
+{
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += "[C" + std::to_string(i) + "]\nParent = \"C" + std::to_string(i + 1) + "\"\n";
+    text += "[C150]\nPath0 = \"deep.wav\"\n";
+    text += "[Short0]\nParent = \"Short1\"\n[Short1]\nParent = \"Short2\"\n[Short2]\nVolume = 70\n";
+    folder.Write("Game/Attributes/Chains.txt", text);
+    CSoundButeMgr chains;
+    ASSERT_TRUE(chains.Init("Attributes//Chains.txt")) << chains.GetButeMgr().GetErrorString();
+    const struct {
+        const char* name;
+        const char* root;
+    } cases[] = {
+        {"Short0", "Short2"},
+        {"Short1", "Short2"},
+        {"C0", "C101"}, // the parent and then 100 steps
+        {"C60", "C150"},
+        {"C150", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SoundFileList* files = chains.GetFileList(chains.FindSoundRecord(c.name));
+        ASSERT_NE(files, nullptr);
+        EXPECT_STREQ(files->m_szRootName, c.root);
+    }
+    // The loop of the shared file: LoopA's parent, then 100 steps round.
+    EXPECT_STREQ(butes.GetFileList(butes.FindSoundRecord("LoopA"))->m_szRootName, "LoopB");
+    EXPECT_STREQ(butes.GetFileList(butes.FindSoundRecord("LoopB"))->m_szRootName, "LoopA");
+}
+
 TEST_F(SoundMgr, PlayFlagsFollowTheKeys)
 {
     struct Case {

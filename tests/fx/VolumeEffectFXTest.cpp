@@ -395,5 +395,52 @@ TEST_F(VolumeTest, VolumeCellsComeFromTheWorldBlockAndDrawSwayingQuads)
     EXPECT_TRUE(near.IsActive());
 }
 
+// The world block's cell count is the file's word: a count beyond what the
+// block holds makes the cells the block carries and takes no room for the
+// rest.
+TEST_F(VolumeTest, CellCountsBeyondTheWorldBlockMakeOnlyTheCellsItHolds)
+{
+    const struct {
+        uint32_t count;
+        uint32_t cellsWritten;
+        size_t cells;
+    } cases[] = {{0xFFFFFFFFu, 1, 1}, {0x20000000u, 2, 2}, {3, 2, 2}, {1, 2, 1}};
+    uint32_t blockId = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<uint8_t> bytes;
+        auto u32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(uint8_t(v >> (8 * i)));
+        };
+        auto f32 = [&](float f) {
+            uint32_t v;
+            std::memcpy(&v, &f, 4);
+            u32(v);
+        };
+        u32(c.count);
+        for (uint32_t i = 0; i < c.cellsWritten; ++i) {
+            for (float f : {100.0f * float(i), 0.0f, 0.0f, 10.0f, 10.0f, 10.0f})
+                f32(f);
+            u32(0);
+        }
+        m_Engine.SetBlindObjectData(blockId, kVolumeEffectDataTag, bytes);
+        auto* volume = static_cast<CVolumeEffectFX*>(Create(m_hBox, [&](IMessageWriter& w) {
+            w.WriteBits(54, 8);
+            WriteVector(w, LTVector(200, 50, 200));
+            w.WriteBits(blockId, 32);
+            for (float v : {2.0f, 1.0f, 4.0f, 0.0f, 90.0f, 3.0f, 1000.0f})
+                WriteFloat(w, v);
+            w.WriteString("Smoke.dtx");
+            w.WriteBits(1, 8);
+        }));
+        ++blockId;
+        ASSERT_NE(volume, nullptr);
+        EXPECT_EQ(volume->GetCellCount(), c.cells);
+        for (size_t i = 0; i < volume->GetCellCount(); ++i)
+            EXPECT_TRUE(volume->GetCell(i).GetParticles().empty());
+    }
+}
+
 } // namespace
 } // namespace sfxtest

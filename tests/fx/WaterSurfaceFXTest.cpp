@@ -201,5 +201,35 @@ TEST_F(WaterSurfaceTest, NoSurfaceOnADeviceWithoutTheShaders)
     EXPECT_EQ(m_pManager->GetTypeList(1)->GetCount(), 0u);
 }
 
+// The grid is allocated from its sides, which come from the server's data:
+// a side above 1024 is refused and makes no surface; 1024 still does.
+TEST_F(WaterSurfaceTest, AGridWithASideAbove1024MakesNoSurface)
+{
+    const struct {
+        uint32_t mode, width, height;
+        bool made;
+    } cases[] = {
+        {2, 1024, 12, true}, {2, 12, 1024, true}, {2, 1025, 12, false},
+        {2, 12, 1025, false}, {2, 65535, 65535, false}, {1, 1600, 12, false}, // 2048 wide
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.width << "x" << c.height);
+        Surface data;
+        data.mode = c.mode;
+        data.width = c.width;
+        data.height = c.height;
+        const size_t before = m_pManager->GetTypeList(1)->GetCount();
+        CSpecialFX* effect = Make(Water(LTVector()), data);
+        EXPECT_EQ(effect != nullptr, c.made);
+        EXPECT_EQ(m_pManager->GetTypeList(1)->GetCount(), before + (c.made ? 1 : 0));
+        CPolyGridSnapshot grid;
+        if (effect) {
+            ASSERT_TRUE(m_Engine.GetPolyGrid(effect->GetObject(), &grid));
+            EXPECT_EQ(grid.m_Width, c.width);
+            EXPECT_EQ(grid.m_Height, c.height);
+        }
+    }
+}
+
 } // namespace
 } // namespace sfxtest

@@ -358,6 +358,98 @@ TEST_F(AIVolumeTest, VolumesAndTheManagerRoundTripThroughSaveAndLoadBitExact)
         reader->Release();
 }
 
+// A saved state whose counts claim more neighbour records, or more slots,
+// than the bits left can hold loads none of them: nothing is made from
+// bits past the state's end.
+TEST_F(AIVolumeTest, CountsBeyondWhatASavedStateHoldsLoadNothing)
+{
+    Volume("a", LTVector(0, 0, 0), LTVector(100, 100, 100));
+    Volume("b", LTVector(100, 0, 0), LTVector(200, 100, 100));
+    Volume("c", LTVector(5000, 0, 0), LTVector(5100, 100, 100));
+    m_pPlanner->Init();
+    AIVolume* a = Volumes().GetVolume(0);
+    AIVolume* c = Volumes().GetVolume(2);
+    ASSERT_EQ(a->GetNeighborCount(), 1);
+    ASSERT_EQ(a->GetNeighbor(0)->m_nSlots, 2);
+    ASSERT_EQ(c->GetNeighborCount(), 0);
+
+    // The bits of one message as a list of single bits.
+    using Bits = std::vector<uint8_t>;
+    const auto saved = [&](AISpatialRepresentation* volume) {
+        IMessageWriter* writer = nullptr;
+        Common()->CreateMessage(&writer);
+        writer->AddRef();
+        // The lite-object part reads 32 bits more than it writes.
+        writer->WriteBits(0, 32);
+        volume->AISpatialRepresentation::SaveState(writer);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        writer->Release();
+        Bits bits;
+        for (uint32_t i = 0; i < reader->Size(); ++i)
+            bits.push_back(uint8_t(reader->ReadBits(1)));
+        reader->Release();
+        return bits;
+    };
+    const auto word = [](uint32_t value) {
+        Bits bits;
+        for (int i = 0; i < 32; ++i)
+            bits.push_back(uint8_t(value >> i & 1));
+        return bits;
+    };
+    const auto load = [&](const Bits& bits) {
+        IMessageWriter* writer = nullptr;
+        Common()->CreateMessage(&writer);
+        writer->AddRef();
+        for (uint8_t bit : bits)
+            writer->WriteBits(bit, 1);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        writer->Release();
+        AIVolumeFly copy;
+        copy.LoadState(reader);
+        reader->Release();
+        std::vector<int32_t> slots;
+        for (int32_t i = 0; i < copy.GetNeighborCount(); ++i)
+            slots.push_back(copy.GetNeighbor(i)->m_nSlots);
+        return slots;
+    };
+    // c's state up to its count of 0, and a's one record with its two slots
+    // (at 32 bits before the record's last 128: two slot words, axis, side).
+    const Bits lone = saved(c);
+    const Bits withRecord = saved(a);
+    ASSERT_GT(withRecord.size(), lone.size());
+    const Bits front(lone.begin(), lone.end() - 32);
+    const Bits record(withRecord.begin() + ptrdiff_t(lone.size()), withRecord.end());
+    const size_t slotCountAt = record.size() - 128 - 32;
+    const auto state = [&](uint32_t count, uint32_t slots) {
+        Bits bits = front;
+        const Bits c32 = word(count);
+        bits.insert(bits.end(), c32.begin(), c32.end());
+        Bits r = record;
+        const Bits s32 = word(slots);
+        std::copy(s32.begin(), s32.end(), r.begin() + ptrdiff_t(slotCountAt));
+        bits.insert(bits.end(), r.begin(), r.end());
+        return bits;
+    };
+    const struct {
+        uint32_t count;
+        uint32_t slots;
+        std::vector<int32_t> loaded;
+    } cases[] = {
+        {1, 2, {2}},          // as saved
+        {2, 2, {}},           // one record's bits cannot hold two
+        {1000, 2, {}},
+        {0xFFFFFFFFu, 2, {}},
+        {1, 5000, {0}},       // the record loads, its slots do not
+        {1, 0xFFFFFFFFu, {0}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.count << " records, " << k.slots << " slots");
+        EXPECT_EQ(load(state(k.count, k.slots)), k.loaded);
+    }
+}
+
 TEST_F(AIVolumeTest, ThePlannerCrossesEachConnectionWithRisingIds)
 {
     Volume("A", LTVector(0, 0, 0), LTVector(100, 100, 100));

@@ -6,6 +6,7 @@
 #include "LoginMessages.h"
 #include "WeskConnection.h"
 #include "DrippingServer.h"
+#include "FreedSecretWatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -337,6 +338,64 @@ TEST_F(ConnectionTest, OversizedMessageIsRefusedWithoutBreakingTheChain)
     ASSERT_TRUE(peer.WaitForMessage(PEER_LOGIN, 26, 2000, &got));
     EXPECT_EQ(LoadLE32(got.bytes.data() + 16), 2u);
     EXPECT_EQ(peer.Stats(PEER_LOGIN).nBadFrames, 0);
+}
+
+// A password on its way out leaves no copy in the connection: the buffer
+// handed over is wiped as it goes back to the pool, and the frame kept
+// between sends is wiped after each send, so neither its growth nor the
+// connection's end gives the password back to the heap.
+TEST_F(ConnectionTest, ASentPasswordLeavesNoCopyInTheConnection)
+{
+    const std::string password = "Mariner-Oak-2718-Sextant";
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed);
+        peer.SetHandshake(PEER_LOGIN, {compressed, 0, {}});
+        ASSERT_EQ(Open(PEER_LOGIN), 0);
+        {
+            CFreedSecretWatch watch(password);
+            CPacketBuffer* copy = nullptr;
+            {
+                RequestAuthLogin message(0, "account01", password);
+                copy = message.GetBuffer()->Clone();
+            }
+            copy->Rewind();
+            const PacketBlock* block = copy->GetBlock();
+            const int32_t capacity = block->nCapacity;
+            ASSERT_GT(connection.SendPacket(copy), 0);
+            EXPECT_FALSE(ReusedBlockHolds(block, capacity, password));
+            // A larger frame next: the frame's storage grows, and what it
+            // held goes back to the heap.
+            RequestServerLogin larger(0, 1, std::string(3000, 'L'));
+            ASSERT_GT(connection.Send(&larger), 0);
+            EXPECT_GT(watch.BlocksFreed(), 0u);
+            EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+        }
+        PeerMessage got;
+        ASSERT_TRUE(peer.WaitForMessage(PEER_LOGIN, RequestAuthLogin::kId, 2000, &got));
+        EXPECT_NE(std::string(got.bytes.begin(), got.bytes.end()).find(password), std::string::npos);
+        {
+            CFreedSecretWatch watch(password);
+            connection.Close();
+            EXPECT_GT(watch.BlocksFreed(), 0u);
+            EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+        }
+    }
+}
+
+// The handshake's bytes, the key among them, are wiped once the cipher
+// tool has taken the key, and the tool wipes its own copy: the connection's
+// end gives no copy of the key back to the heap.
+TEST_F(ConnectionTest, NoCopyOfTheCipherKeyOutlivesTheConnection)
+{
+    const Bytes key = {0x5A, 0xC3, 0x96, 0xE1, 0x0F, 0x7B, 0xD2, 0x48, 0x33, 0xA7, 0x6C, 0x19, 0xF4, 0x8E, 0x25, 0xB0};
+    peer.SetHandshake(PEER_LOGIN, {false, 2, key});
+    ASSERT_EQ(Open(PEER_LOGIN), 0);
+    RequestServerLogin message(0, 1, "account01");
+    ASSERT_GT(connection.Send(&message), 0);
+    ASSERT_TRUE(peer.WaitForMessage(PEER_LOGIN, RequestServerLogin::kId, 2000, nullptr));
+    CFreedSecretWatch watch(std::string(key.begin() + 4, key.end()));
+    connection.Close();
+    EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
 }
 
 // A server that drips its key a byte at a time never lets any single read

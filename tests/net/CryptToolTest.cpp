@@ -1,5 +1,6 @@
 #include "BlowFish.h"
 #include "CryptTool.h"
+#include "FreedSecretWatch.h"
 #include "PacketBuffer.h"
 #include "Ranmar.h"
 
@@ -217,6 +218,72 @@ TEST(CryptTool, NotOrChainsBytesAndMovesItsKey)
     Bytes two = {0, 0};
     wrap.Encrypt(two.data(), 2);
     EXPECT_EQ(Bytes(wrap.GetSendKey(), wrap.GetSendKey() + 5), Bytes({1, 0, 0, 0, 9}));
+}
+
+// The XOR tool's keys are the connection's secrets: a key that is replaced,
+// and the keys of a tool that goes, are wiped before the heap takes them
+// back. The first word of each key moves with every frame; the rest is
+// looked for.
+TEST(CryptTool, TheXorToolsKeysAreWipedWhenReplacedOrDestroyed)
+{
+    const Bytes key = {0x5A, 0xC3, 0x96, 0xE1, 0x0F, 0x7B, 0xD2, 0x48, 0x33, 0xA7, 0x6C, 0x19, 0xF4, 0x8E, 0x25, 0xB0};
+    const std::string rest(key.begin() + 4, key.end());
+    Bytes frame(40, 0x11);
+    iCryptTool* tool = CreateCryptTool(CRYPT_NOTOR, key.data(), int32_t(key.size()));
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->Encrypt(frame.data(), int32_t(frame.size())), 0);
+    ASSERT_EQ(tool->Decrypt(frame.data(), int32_t(frame.size())), 0);
+    {
+        CFreedSecretWatch watch(rest);
+        DeleteCryptTool(tool);
+        EXPECT_EQ(watch.BlocksFreed(), 3u); // the tool and its two keys
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+
+    NotOrCryptTool replaced(key.data(), int32_t(key.size()));
+    const Bytes shorter = {9, 8, 7, 6, 5, 4, 3, 2};
+    {
+        CFreedSecretWatch watch(rest);
+        replaced.SetKey(shorter.data(), int32_t(shorter.size()));
+        EXPECT_EQ(watch.BlocksFreed(), 2u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    EXPECT_EQ(Bytes(replaced.GetSendKey(), replaced.GetSendKey() + 8), shorter);
+}
+
+// The Blowfish tool's key schedule is its key in another form: a tool that
+// goes wipes it before the heap takes it back, and a new key overwrites it
+// whole.
+TEST(CryptTool, TheBlowfishKeyScheduleIsWipedWhenReplacedOrDestroyed)
+{
+    const Bytes key = {0x5A, 0xC3, 0x96, 0xE1, 0x0F, 0x7B, 0xD2, 0x48, 0x33, 0xA7, 0x6C, 0x19, 0xF4, 0x8E, 0x25, 0xB0};
+    const Bytes other = {9, 8, 7, 6, 5, 4, 3, 2};
+    // 64 bytes of the S-boxes, which fill the end of the tool.
+    const auto scheduleOf = [](const BlowFishCryptTool& tool) {
+        return std::string(reinterpret_cast<const char*>(&tool) + sizeof(tool) - 1024, 64);
+    };
+    iCryptTool* made = CreateCryptTool(CRYPT_BLOWFISH, key.data(), int32_t(key.size()));
+    auto* tool = dynamic_cast<BlowFishCryptTool*>(made);
+    ASSERT_NE(tool, nullptr);
+    const std::string schedule = scheduleOf(*tool);
+    ASSERT_NE(schedule, scheduleOf(BlowFishCryptTool()));
+    {
+        CFreedSecretWatch watch(schedule);
+        DeleteCryptTool(made);
+        EXPECT_EQ(watch.BlocksFreed(), 1u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+
+    BlowFishCryptTool replaced(key.data(), int32_t(key.size()));
+    ASSERT_EQ(scheduleOf(replaced), schedule);
+    replaced.SetKey(other.data(), int32_t(other.size()));
+    EXPECT_FALSE(HoldsSecret(&replaced, sizeof(replaced), schedule));
+    Bytes block(8, 0x11);
+    ASSERT_EQ(replaced.Encrypt(block.data(), 8), 0);
+    ToolPtr fresh(CreateCryptTool(CRYPT_BLOWFISH, other.data(), int32_t(other.size())));
+    Bytes expected(8, 0x11);
+    ASSERT_EQ(fresh->Encrypt(expected.data(), 8), 0);
+    EXPECT_EQ(block, expected);
 }
 
 // Frames of random lengths through a pair of tools made from one key: each

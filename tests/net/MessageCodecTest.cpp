@@ -401,6 +401,39 @@ TEST(MessageCodec, WholeMessageBytes)
     EXPECT_EQ(b->GetCapacity(), 128);
 }
 
+// A payload size that is negative or would overflow the block's 32-bit
+// capacity gets the default block, whose header still holds; its fields
+// are written as in any other message.
+TEST(MessageCodec, PayloadSizesThatMakeNoBlockGetTheDefault)
+{
+    const struct {
+        int32_t payload;
+        int32_t capacity;
+    } cases[] = {
+        {-1, PACKET_DEFAULT_CAPACITY},
+        {-16, PACKET_DEFAULT_CAPACITY},
+        {-17, PACKET_DEFAULT_CAPACITY},
+        {INT32_MIN, PACKET_DEFAULT_CAPACITY},
+        {INT32_MAX, PACKET_DEFAULT_CAPACITY},
+        {INT32_MAX - 15, PACKET_DEFAULT_CAPACITY},
+        {0, 16},
+        {40, 56},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        PacketBase m(24, 3, c.payload);
+        const CPacketBuffer* b = m.GetBuffer();
+        ASSERT_TRUE(m.IsValid());
+        EXPECT_EQ(b->GetCapacity(), c.capacity);
+        EXPECT_EQ(LoadLE16(b->GetData()), uint16_t(c.capacity));
+        EXPECT_EQ(m.GetMessageId(), 24);
+        EXPECT_EQ(LoadLE32(b->GetData() + 4), 3u);
+        Codec::PutFields(*m.GetBuffer(), uint32_t(0x01020304), std::string("ok"));
+        EXPECT_TRUE(m.IsValid());
+        EXPECT_EQ(Payload(*b), (Bytes{4, 3, 2, 1, 2, 0, 'o', 'k'}));
+    }
+}
+
 TEST(MessageCodec, ReceivingConstructor)
 {
     const Bytes payload = Cat({{3, 0, 0, 0, 4, 0, 0, 0}, {2, 0, 'n', 'o'}, {0, 0}});

@@ -1,9 +1,16 @@
 // The generated catalogue as a whole.
 #include "NetCatalogue.h"
+#include "FreedSecretWatch.h"
+#include "ItemRecords.h"
+#include "LoginMessages.h"
+#include "NetTestSupport.h"
+#include "ShopMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -45,4 +52,36 @@ TEST(NetCatalogue, EveryAreaHoldsItsClasses)
         if (expected.count(e.szTable))
             ++counted[e.szTable][size_t(e.eDirection)];
     EXPECT_EQ(counted, expected);
+}
+
+// A message class marked "wipe" carries a secret: when it goes, its fields
+// (its strings' own storage too) and its buffer are wiped before the heap
+// and the packet pool get them back.
+TEST(NetCatalogue, WipeMessagesLeaveNoSecretBehind)
+{
+    const std::string password = "Lantern-Quartz-7140-Horizon";
+    LockPasswordEntry lock;
+    lock.nValue1 = 1;
+    std::strncpy(lock.szPassword1, password.c_str(), sizeof(lock.szPassword1) - 1);
+    std::strncpy(lock.szPassword2, "Second-Lock-Word-5566", sizeof(lock.szPassword2) - 1);
+    const std::function<PacketBase*()> makers[] = {
+        [&] { return new RequestAuthLogin(0, "account01", password); },
+        [&] { return new OptWorthLockPwdReq(0, lock); },
+    };
+    for (const auto& make : makers) {
+        PacketBase* message = make();
+        SCOPED_TRACE(message->GetMessageId());
+        const std::string sent(reinterpret_cast<const char*>(message->GetBuffer()->GetData()),
+                               size_t(message->GetBuffer()->GetLength()));
+        ASSERT_NE(sent.find(password), std::string::npos);
+        const PacketBlock* block = message->GetBuffer()->GetBlock();
+        const int32_t capacity = block->nCapacity;
+        {
+            CFreedSecretWatch watch(password);
+            delete message;
+            EXPECT_GE(watch.BlocksFreed(), 1u);
+            EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+        }
+        EXPECT_FALSE(ReusedBlockHolds(block, capacity, password));
+    }
 }

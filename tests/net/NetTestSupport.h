@@ -49,3 +49,15 @@ inline bool TimedOut(std::chrono::steady_clock::time_point start, int ms)
 {
     return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(ms);
 }
+
+// The packet pool hands the block it took back last out again: whether the
+// block freed at 'freed' (capacity bytes) still holds the secret when it
+// comes back. Fails the test when the pool hands out another block.
+inline bool ReusedBlockHolds(const PacketBlock* freed, int32_t capacity, const std::string& secret)
+{
+    PacketBlock* again = CPacketBuffer::AllocBlock(capacity);
+    EXPECT_EQ(again, freed) << "the pool did not hand the freed block out again";
+    const std::string bytes(reinterpret_cast<const char*>(again->Data()), size_t(capacity));
+    CPacketBuffer::FreeBlock(again);
+    return bytes.find(secret) != std::string::npos;
+}

@@ -8,6 +8,7 @@
 #include "WorldMessages.h"
 #include "MessageQueue.h"
 #include "DrippingServer.h"
+#include "FreedSecretWatch.h"
 
 #include <thread>
 
@@ -293,6 +294,36 @@ TEST_F(SessionTest, BackedUpOutputArrivesWholeAndInOrder)
     EXPECT_EQ(Take(CltDisconnectIndicatePacket::kId, 100), nullptr);
 }
 
+// A server that stops reading holds the output back, but no more than 4 MiB
+// of it: past that the connection is lost rather than the memory growing.
+TEST_F(SessionTest, AServerThatStopsReadingLosesTheConnectionPastFourMiB)
+{
+    Open(PEER_LOGIN, 0, CONNECT_KIND_LOGIN);
+    ExpectOpened(0, 0, 0);
+    ASSERT_TRUE(peer.WaitForConnection(PEER_LOGIN, 1, 2000));
+    peer.PauseReading(PEER_LOGIN, true);
+    const std::string filler(60000, 'w');
+    CPacketBuffer* lost = nullptr;
+    int queued = 0;
+    // What the sockets' buffers take comes on top of the 4 MiB.
+    for (; queued < 400 && !lost; ++queued) {
+        Queue(RequestServerLogin(0, uint32_t(queued), filler), 0);
+        if (queued % 10 == 9)
+            lost = Take(CltDisconnectIndicatePacket::kId, 20);
+    }
+    if (!lost)
+        lost = Take(CltDisconnectIndicatePacket::kId);
+    ASSERT_NE(lost, nullptr) << queued << " frames queued";
+    EXPECT_GT(int64_t(queued) * int64_t(filler.size()), int64_t(4) << 20);
+    const CltDisconnectIndicatePacket indicate(lost);
+    EXPECT_EQ(indicate.nConnection, 0u);
+    EXPECT_EQ(indicate.nState, uint32_t(WSAENOBUFS));
+    // The loss is told once; what is queued for the closed slot is dropped.
+    Queue(RequestServerLogin(0, 9999, "after"), 0);
+    peer.PauseReading(PEER_LOGIN, false);
+    EXPECT_EQ(Take(CltDisconnectIndicatePacket::kId, 200), nullptr);
+}
+
 TEST_F(SessionTest, StopThreadJoinsTheWorker)
 {
     Open(PEER_GAME, 0, CONNECT_KIND_REGION);
@@ -330,6 +361,28 @@ TEST(MessageQueue, KeepsOrderAndOwnsWhatItHolds)
 }
 
 // Pushes and pops interleaved across the queue's growth keep the order.
+// A queue that goes while it still holds a login request wipes it on its
+// way back to the pool.
+TEST(MessageQueue, AQueueThatGoesWipesWhatItStillHolds)
+{
+    const std::string password = "Harbour-Lamp-3141-Compass";
+    auto queue = std::make_unique<MessageQueue>();
+    CPacketBuffer* copy = nullptr;
+    {
+        RequestAuthLogin message(0, "account01", password);
+        copy = message.GetBuffer()->Clone();
+    }
+    const PacketBlock* block = copy->GetBlock();
+    const int32_t capacity = block->nCapacity;
+    queue->Push(copy);
+    {
+        CFreedSecretWatch watch(password);
+        queue.reset();
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    EXPECT_FALSE(ReusedBlockHolds(block, capacity, password));
+}
+
 TEST(MessageQueue, OrderHoldsAcrossGrowth)
 {
     MessageQueue queue;

@@ -128,6 +128,42 @@ TEST(ChatClanMessages, ChatLinePlainAndCompressed)
     EXPECT_EQ(readPacked.GetBuffer()->Remaining(), 0);
 }
 
+// A body too large for the compression's area goes out plain, flag 0, and
+// reads back whole; one just small enough still goes out compressed.
+TEST(ChatClanMessages, ChatLineTooLargeToCompressGoesOutPlain)
+{
+    const struct {
+        size_t textLength;
+        bool compressed;
+    } cases[] = {{15000, true}, {15500, false}, {60000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.textLength);
+        std::string text(c.textLength, 'x');
+        for (size_t i = 0; i < text.size(); i += 7)
+            text[i] = char('a' + i % 26);
+        IntQuad quad;
+        quad.nValue2 = 22;
+        const ChatMessage sent(1, ChatLine(text), &quad, 1, true);
+        EXPECT_EQ(sent.bCompressed, c.compressed ? 1 : 0);
+        const wire::Bytes bytes = wire::Payload(sent);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes[0], c.compressed ? 1 : 0);
+        const size_t plainBody = 4 + 5 + 8 + 2 + text.size() + 2 + 16 + 2 + 16;
+        if (c.compressed) {
+            EXPECT_LT(bytes.size(), 1 + plainBody);
+        } else {
+            EXPECT_EQ(bytes.size(), 1 + plainBody);
+        }
+        const ChatMessage received(wire::Received(1082, bytes));
+        EXPECT_TRUE(received.IsValid());
+        EXPECT_TRUE(received.entry.strText1 == text) << received.entry.strText1.size() << " bytes read";
+        EXPECT_EQ(received.entry.strSenderName, "Ann");
+        ASSERT_EQ(received.vAttachments.size(), 1u);
+        EXPECT_EQ(received.vAttachments[0].nValue2, 22u);
+        EXPECT_EQ(received.GetBuffer()->Remaining(), 0);
+    }
+}
+
 TEST(ChatClanMessages, ChatLineThatDoesNotDecompress)
 {
     // Flag 1 with bytes that are no compressed body: flag clear, fields empty.

@@ -133,6 +133,43 @@ TEST_F(DeferredCreateTest, AnArrangementThatSplitsOnAndOnStopsAtItsDepth)
     m_pManager->Update();
 }
 
+// Props crowded ever closer towards one spot part at every level, a few at
+// a time: a small crowd ends in a leaf of at most ten, a large one stops
+// splitting at depth 48 with more than ten left in the leaf.
+TEST_F(DeferredCreateTest, CrowdedPropsStopSplittingAtDepth48)
+{
+    const struct {
+        int props;
+        bool capped;
+    } cases[] = {{40, false}, {100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.props);
+        m_pManager->Clear();
+        float at = 1.0f;
+        for (int i = 0; i < c.props; ++i, at /= 2.0f)
+            Add(LTVector(at, 0, at));
+        m_pManager->Build();
+        // Down the crowded side: the child that holds the most.
+        const CDeferredCreateMgr::Node* node = &m_pManager->GetRoot();
+        int depth = 0;
+        while (node->m_bHasChildren) {
+            const CDeferredCreateMgr::Node* fullest = node->m_pChildren[0].get();
+            for (const auto& child : node->m_pChildren)
+                if (child->m_Entries.size() > fullest->m_Entries.size())
+                    fullest = child.get();
+            node = fullest;
+            ++depth;
+        }
+        if (c.capped) {
+            EXPECT_EQ(depth, 48);
+            EXPECT_GT(node->m_Entries.size(), 10u);
+        } else {
+            EXPECT_LT(depth, 48);
+            EXPECT_LE(node->m_Entries.size(), 10u);
+        }
+    }
+}
+
 TEST_F(DeferredCreateTest, TheBudgetTakesTheNearestAndCountsThoseThatExist)
 {
     SeeAll();

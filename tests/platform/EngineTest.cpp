@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientShellStub.h"
+#include "FreedSecretWatch.h"
 #include "InlMsg.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
@@ -25,7 +26,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -198,6 +201,41 @@ TEST(EngineMessage, ByteAlignedDataAndVectorsRoundTrip)
     EXPECT_EQ(z, 1e6f);
     EXPECT_EQ(rest[4], 0);
     EXPECT_GT(engine.GetReadPastEndCount(), 0u);
+    reader->Release();
+    writer->Release();
+}
+
+// A message may carry a password: as it grows, the storage it gives back
+// is wiped first, whether it grows by bits, by whole bytes or as the copy a
+// reader takes.
+TEST(EngineMessage, AGrowingMessageGivesBackNoCopyOfWhatItHolds)
+{
+    CKyvEngine engine;
+    const std::string password = "Cobalt-Heron-6021-Lattice";
+    const std::vector<uint8_t> bytes(3000, 0x5C);
+    IMessageWriter* writer = NewMessage(engine);
+    IMessageReader* reader = nullptr;
+    {
+        CFreedSecretWatch watch(password);
+        writer->WriteBits(6, 32);
+        writer->WriteString(password.c_str());
+        for (uint32_t i = 0; i < 400; ++i)
+            writer->WriteBits(i, 9);
+        writer->WriteData(bytes.data(), uint32_t(bytes.size() * 8));
+        reader = ReaderOf(writer);
+        EXPECT_GE(watch.BlocksFreed(), 3u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    EXPECT_EQ(reader->ReadBits(32), 6u);
+    char text[64];
+    EXPECT_EQ(reader->ReadString(text, sizeof(text)), password.size());
+    EXPECT_EQ(std::string(text), password);
+    for (uint32_t i = 0; i < 400; ++i)
+        ASSERT_EQ(reader->ReadBits(9), i);
+    std::vector<uint8_t> back(bytes.size());
+    reader->ReadData(back.data(), uint32_t(back.size() * 8));
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(engine.GetReadPastEndCount(), 0u);
     reader->Release();
     writer->Release();
 }

@@ -5,12 +5,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -255,6 +258,35 @@ TEST_F(IniFile, WritesKeepTheRestOfTheFile)
     EXPECT_EQ(GetPrivateProfileStringA("company", "name", "gone", buf, sizeof(buf), m_file), 4u);
     EXPECT_FALSE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(WritePrivateProfileStringA("a", "b", "c", "..\\nofolder\\x.ini"));
+}
+
+// A write goes to a file beside the old one, which then takes its place in
+// one step: a reader that opened the file before reads the old file whole,
+// another name for the old file keeps it, and nothing is left beside it.
+TEST_F(IniFile, AWriteReplacesTheFileInOneStep)
+{
+    const fs::path file = m_root / "update" / "config.ini";
+    const fs::path other = m_root / "update" / "other-name.ini";
+    fs::create_hard_link(file, other);
+    const std::string before = Contents();
+    std::ifstream reader(file, std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+    ASSERT_TRUE(WritePrivateProfileStringA("version", "ID", "2.0", m_file));
+    std::stringstream seen;
+    seen << reader.rdbuf();
+    EXPECT_EQ(seen.str(), before);
+    std::stringstream kept;
+    kept << std::ifstream(other, std::ios::binary).rdbuf();
+    EXPECT_EQ(kept.str(), before);
+    EXPECT_NE(Contents(), before);
+    char value[16] = {};
+    EXPECT_EQ(GetPrivateProfileStringA("version", "id", "", value, sizeof(value), m_file), 3u);
+    EXPECT_STREQ(value, "2.0");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_root / "update"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"config.ini", "other-name.ini"}));
 }
 
 TEST(Shell, RequestsAreRecordedAndNeverRun)

@@ -7,15 +7,20 @@
 #include "SystemSetting.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 
 #include "ClientHUDBinding.h"
 #include "ClientStartupHooks.h"
+#include "CommandLine.h"
 #include "DataRecordLayouts.h"
 #include "HUDClient.h"
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
+#include "KyvText.h"
+#include "UpdateConfig.h"
 #include "XdsWriter.h"
 
 namespace {
@@ -418,6 +423,81 @@ TEST_F(ClientStartTest, TheEngineConfiguration)
     m_Engine.SetReadConfigResult(LT_MISSINGFILE);
     ASSERT_EQ(Start(), LT_OK);
     EXPECT_TRUE(HasLine(m_Engine.GetConsoleLines(), "DisplayMemoryLocalized:512"));
+}
+
+// At the end the updater's pop-up is started when the update settings give
+// it parameters, by its full path in the program's own folder: a bare name
+// would run whatever file of that name the shell finds first.
+TEST_F(ClientStartTest, TheUpdatersPopUpIsStartedByItsFullPathAtTheEnd)
+{
+    const auto writeConfig = [&](const std::string& parameters) {
+        std::string file;
+        const auto put = [&](const std::string& plain) {
+            std::string data = plain;
+            Rc4CryptText(KYV_UPDATE_CONFIG_KEY_DEFAULT, data.data(), data.size());
+            for (int i = 0; i < 4; ++i)
+                file.push_back(char(uint32_t(data.size()) >> (8 * i) & 0xFF));
+            file += data;
+        };
+        for (const char* text : {"1.0.0", "b", "0", "d", "e", "f"})
+            put(text);
+        put(parameters);
+        file.append(4, '\0');
+        std::filesystem::create_directories(m_Dir / "update");
+        kyvtest::WriteFileBytes((m_Dir / "update" / "LiveUpdateConfig.sys").string(),
+                                std::vector<uint8_t>(file.begin(), file.end()));
+    };
+    const std::string folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const struct {
+        const char* parameters;
+        size_t started;
+    } cases[] = {{"-show news", 1}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameters);
+        writeConfig(c.parameters);
+        KyvShellRequestsClear();
+        ASSERT_EQ(Start(), LT_OK);
+        EXPECT_EQ(KyvShellRequestCount(), 0u);
+        Shell()->OnEngineTerm();
+        m_bStarted = false;
+        ASSERT_EQ(KyvShellRequestCount(), c.started);
+        if (!c.started)
+            continue;
+        KyvShellRequest request;
+        ASSERT_TRUE(KyvShellRequestAt(0, &request));
+        EXPECT_EQ(request.operation, "open");
+        EXPECT_EQ(request.file, folder + "/PopUp.exe");
+        EXPECT_EQ(request.parameters, c.parameters);
+    }
+}
+
+// The command line may carry a partner's sign-on token: the start reads it,
+// and neither the console nor any log file written from the start to the
+// end shows it.
+TEST_F(ClientStartTest, TheCommandLineIsReadButNeverLogged)
+{
+    const std::string token = "TKN-7f3a9c41e2";
+    const std::string line = "client.exe -acc player01 -token " + token + " -g light";
+    KyvSetCommandLine(line.c_str());
+    ASSERT_EQ(Start(), LT_OK);
+    const char* read = CCommandLine::GetInstance().GetOption("token");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::string(read), token);
+    Shell()->OnEngineTerm();
+    m_bStarted = false;
+    EXPECT_GT(m_Engine.GetConsoleLines().size(), 0u);
+    for (const std::string& printed : m_Engine.GetConsoleLines())
+        EXPECT_EQ(printed.find(token), std::string::npos) << printed;
+    size_t logs = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::stringstream text;
+        text << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+        logs += entry.path().extension() == ".log";
+        EXPECT_EQ(text.str().find(token), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(logs, 0u);
 }
 
 TEST_F(ClientStartTest, TheFormulaCommandReadsThePlayersData)

@@ -1,6 +1,7 @@
 // The login spec: the road from the connect request to the server lines, its
 // failure rows, and the account, password and server-record handling.
 #include "LoginRoadTestSupport.h"
+#include "FreedSecretWatch.h"
 
 #include <cstring>
 #include <string>
@@ -325,6 +326,59 @@ TEST_F(LoginSpecTest, TheSuffixOutlivesItsLogin)
     std::string account, password;
     ReadSent(sent[0], account, password);
     EXPECT_EQ(account, "other01");
+}
+
+// The spec keeps the password only until the login request is made: then
+// its copy is wiped, and so are the request's own copies, so neither the
+// request nor the spec's end gives the password back to the heap.
+TEST_F(LoginSpecTest, ThePasswordsCopiesAreWipedOnceTheLoginRequestIsMade)
+{
+    const std::string password = "Saffron-Keel-5309-Anvil";
+    Connect(0, "player01", password.c_str());
+    OpenSlot(0, CONNECT_KIND_LOGIN);
+    TakeSent();
+    ASSERT_TRUE(g_pLoginSpec->HoldsPassword());
+    {
+        CFreedSecretWatch watch(password);
+        Receive(VersionOk::kId, 0, uint32_t(1), uint32_t(2));
+        EXPECT_FALSE(g_pLoginSpec->HoldsPassword());
+        CDataObject* spec = g_pLoginSpec;
+        g_pLoginSpec = nullptr;
+        delete spec;
+        EXPECT_GT(watch.BlocksFreed(), 0u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    const std::vector<CPacketBuffer*> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    std::string account, sentPassword;
+    ReadSent(sent[0], account, sentPassword);
+    EXPECT_EQ(sentPassword, password);
+}
+
+// The connect request's texts reach the spec as engine strings: the
+// password's is read without a copy left behind and wiped before it is
+// freed.
+TEST_F(LoginSpecTest, TheConnectRequestLeavesNoCopyOfThePassword)
+{
+    const std::string password = "Saffron-Keel-5309-Anvil";
+    IMessageWriter* writer = nullptr;
+    ASSERT_EQ(m_Engine.GetCommon()->CreateMessage(&writer), LT_OK);
+    writer->AddRef();
+    writer->WriteBits(0, 32);
+    writer->WriteString("127.0.0.1");
+    writer->WriteString("7000");
+    writer->WriteString("player01");
+    writer->WriteString(password.c_str());
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    {
+        CFreedSecretWatch watch(password);
+        EXPECT_EQ(m_pDispatcher->HandleRequest(INLMSG_CONNECT_TO_SERVER, reader), 1);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    reader->Release();
+    writer->Release();
+    EXPECT_TRUE(g_pLoginSpec->HoldsPassword());
 }
 
 TEST_F(LoginSpecTest, TypeOneAccountTooShortForItsSuffixIsRefused)

@@ -1,9 +1,11 @@
 #include "CommandLine.h"
+#include "FreedSecretWatch.h"
 #include "KyvSystem.h"
 #include "TempGameFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,53 @@ TEST_F(CommandFile, FileIncludingItselfIsRefused)
     EXPECT_FALSE(ParseCommandLine("game.exe -cmdfile self.txt"));
     EXPECT_FALSE(ParseCommandLine("game.exe -cmdfile ping.txt"));
     EXPECT_STREQ(CCommandLine::GetInstance().GetOption("acc"), "kept");
+}
+
+// The line may carry a sign-on token, also through a command file: the
+// copies the reading makes (the line as command files expand it, the
+// file's content, the parsed texts) are wiped before they go back.
+TEST_F(CommandFile, ReadingTheLineLeavesNoCopyOfTheTokenBehind)
+{
+    const std::string token = "TKN-77c0e5a9d4f21b38";
+    folder.Write("args.txt", "-acc abc -token " + token + "\n");
+    const std::string direct = "game.exe -g 1 -token " + token + " -v 9";
+    const std::string throughFile = "game.exe -g 1 -cmdfile args.txt -v 9";
+    for (const std::string* line : {&direct, &throughFile}) {
+        SCOPED_TRACE(*line);
+        {
+            CFreedSecretWatch watch(token);
+            ASSERT_TRUE(ParseCommandLine(line->c_str()));
+            EXPECT_GT(watch.BlocksFreed(), 0u);
+            EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+        }
+        EXPECT_EQ(std::string(CCommandLine::GetInstance().GetOption("token")), token);
+    }
+    ASSERT_TRUE(ParseCommandLine("game.exe"));
+}
+
+// The texts of a list that is replaced, and of a command line that goes,
+// are wiped before the heap takes them back.
+TEST(CommandLineSet, TheTokenIsWipedWhenTheListIsReplacedAndWhenItGoes)
+{
+    const std::string token = "TKN-4b1e9d07c2a85f36";
+    const char* withToken[] = {"game.exe", "-token", token.c_str()};
+    const char* other[] = {"game.exe", "-g", "light"};
+    auto line = std::make_unique<CCommandLine>();
+    line->Set(3, withToken);
+    {
+        CFreedSecretWatch watch(token);
+        line->Set(3, other);
+        EXPECT_EQ(watch.BlocksFreed(), 1u);
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
+    EXPECT_STREQ(line->GetOption("g"), "light");
+    line->Set(3, withToken);
+    {
+        CFreedSecretWatch watch(token);
+        line.reset();
+        EXPECT_EQ(watch.BlocksFreed(), 3u); // the texts, the list and the object
+        EXPECT_EQ(watch.BlocksHoldingTheSecret(), 0u);
+    }
 }
 
 TEST(CommandLineSet, CopiesTheTexts)

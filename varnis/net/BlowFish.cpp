@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BlowFishTables.inc"
+#include "NetWipe.h"
 
 namespace {
 
@@ -91,6 +92,12 @@ BlowFish::BlowFish()
 {
     std::memcpy(m_P, kBlowFishInitP, sizeof(m_P));
     std::memcpy(m_S, kBlowFishInitS, sizeof(m_S));
+}
+
+BlowFish::~BlowFish()
+{
+    WipeBytes(m_P, sizeof(m_P));
+    WipeBytes(m_S, sizeof(m_S));
 }
 
 int BlowFish::SetKey(const uint8_t* key, int32_t length)

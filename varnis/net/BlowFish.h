@@ -10,6 +10,11 @@ public:
     static constexpr int32_t MAX_KEY_LENGTH = 56;
 
     BlowFish();
+    // The key schedule is the key in another form: wiped when the cipher
+    // goes (a new key overwrites it whole).
+    ~BlowFish();
+    BlowFish(const BlowFish&) = default;
+    BlowFish& operator=(const BlowFish&) = default;
     // 0, or -1 when the key is empty or longer than 56 bytes (nothing is
     // initialised then).
     int SetKey(const uint8_t* key, int32_t length);

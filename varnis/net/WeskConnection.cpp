@@ -32,6 +32,7 @@ AuthClientHandler::~AuthClientHandler()
     if (m_Socket != INVALID_SOCKET)
         closesocket(m_Socket);
     DeleteCryptTool(m_pCryptTool);
+    WipeHandshake();
     // Unsent or just-sent frames may hold a password in the clear.
     WipeBytes(m_Pending.data(), m_Pending.size());
     WipeBytes(m_Frame.data(), m_Frame.size());
@@ -132,13 +133,23 @@ int AuthClientHandler::HandshakeSteps()
     m_Handshake[1] = keyLength;
     // A partial key is accepted; the missing bytes stay zero.
     m_Handshake.resize(2 + size_t(keyLength), 0);
-    if (keyLength > 0 && ReadExact(m_Handshake.data() + 2, keyLength, m_nHandshakeWaitMs) < 1)
+    if (keyLength > 0 && ReadExact(m_Handshake.data() + 2, keyLength, m_nHandshakeWaitMs) < 1) {
+        WipeHandshake();
         return -1;
+    }
     DeleteCryptTool(m_pCryptTool);
     m_pCryptTool = CreateCryptTool(m_nCipherType, m_Handshake.data() + 2, keyLength);
+    // The cipher tool holds the key now.
+    WipeHandshake();
     u_long nonBlocking = 1;
     ioctlsocket(m_Socket, FIONBIO, &nonBlocking);
     return 0;
+}
+
+void AuthClientHandler::WipeHandshake()
+{
+    WipeBytes(m_Handshake.data(), m_Handshake.size());
+    m_Handshake.clear();
 }
 
 void AuthClientHandler::QueuePending(const uint8_t* bytes, size_t n)

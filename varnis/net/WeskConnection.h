@@ -103,12 +103,14 @@ private:
     // Up to waitMs, never past the handshake's deadline or a stop.
     bool WaitReadable(int waitMs);
     int HandshakeSteps();
+    // The handshake's bytes hold the cipher key: wiped once the key is taken.
+    void WipeHandshake();
     void QueuePending(const uint8_t* bytes, size_t n);
 
     int32_t m_nSlot;
     bool m_bConnected = false;
     PacketBlock* m_pReceive = nullptr;
-    std::vector<uint8_t> m_Handshake;
+    std::vector<uint8_t> m_Handshake; // the server's handshake while it is read
     int32_t m_nCipherType = 0;
     bool m_bCompressed = false;
     iCryptTool* m_pCryptTool = nullptr;

@@ -12,6 +12,7 @@
 #include "iltserver.h"
 #include "LoginMessages.h"
 #include "NetSession.h"
+#include "NetWipe.h"
 #include "PacketBuffer.h"
 
 namespace {
@@ -226,6 +227,10 @@ std::string ReadRequestText(IMessageReader* reader)
         return {};
     const char* data = g_pLTServer->GetStringData(handle);
     std::string text = data ? data : "";
+    // The text may be a password (the connect request's): the engine's copy
+    // is wiped before it goes back.
+    if (data)
+        WipeBytes(const_cast<char*>(data), text.size());
     g_pLTServer->FreeString(handle);
     return text;
 }

@@ -367,6 +367,25 @@ private:
     TiXmlElement* m_pReuse = nullptr;
 };
 
+// The most room for a text that a header kept from line to line keeps.
+constexpr size_t kMaxKeptHeaderText = 256;
+
+// Whether one of the kept header's elements has room for a long text (an
+// attribute's or its text's), which a long sender name leaves behind.
+bool KeepsLongHeaderText(const TiXmlElement& header)
+{
+    for (const TiXmlElement* element = header.FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
+            if (attribute->ValueStr().capacity() > kMaxKeptHeaderText)
+                return true;
+        for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
+            if (child->ValueStr().capacity() > kMaxKeptHeaderText)
+                return true;
+    }
+    return false;
+}
+
 // A header's texts, and the conversions it is built from. One set is kept
 // from line to line (chat is formatted on the HUD's one thread), so that a
 // line's header reuses their storage.
@@ -374,6 +393,17 @@ struct HeaderTexts {
     std::u16string format, first, name, tail;
     std::u16string prefix, wide;
     std::string utf8, nameUtf8;
+
+    // What a long name or text took is not kept for the lines after it.
+    void TrimKept()
+    {
+        for (std::u16string* text : {&format, &first, &name, &tail, &prefix, &wide})
+            if (text->capacity() > kMaxKeptHeaderText)
+                std::u16string().swap(*text);
+        for (std::string* text : {&utf8, &nameUtf8})
+            if (text->capacity() > kMaxKeptHeaderText)
+                std::string().swap(*text);
+    }
 };
 
 HeaderTexts& KeptHeaderTexts()
@@ -512,6 +542,11 @@ void BuildChatLineHeader(CHeaderInserter& header, TiXmlElement* paragraph, const
                          const std::string& colour, int32_t iconId, int32_t fontStyle)
 {
     HeaderTexts& texts = KeptHeaderTexts();
+    // Trimmed however the header ends.
+    const struct CTrimOnReturn {
+        HeaderTexts& texts;
+        ~CTrimOnReturn() { texts.TrimKept(); }
+    } trim{texts};
     ChooseHeaderTexts(line, texts);
     std::u16string& prefix = texts.prefix;
     prefix.clear();
@@ -680,6 +715,9 @@ static const TiXmlElement* StyleLineForViews(const ChatLine& line, TiXmlDocument
     // the HUD's one thread); a line whose header has the same shape as the
     // last one's refills them in place.
     static TiXmlElement kept("Paragraph");
+    // A long line's room is not kept for the lines after it.
+    if (KeepsLongHeaderText(kept))
+        kept.Clear();
     useLook = false;
     if (!HeaderLeadsContent(line)) {
         // The header goes into the document; nothing leads it.

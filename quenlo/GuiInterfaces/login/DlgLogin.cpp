@@ -300,11 +300,15 @@ int32_t DlgLogin::TryLogin()
     // A password box keeps the typed text only in its own block; its text
     // is the mask.
     std::string password;
-    if (m_pEdtPassword->IsPasswordMode())
+    if (m_pEdtPassword->IsPasswordMode()) {
         password = m_pEdtPassword->GetPasswordText();
-    else
+    } else {
+        // Room for the longest UTF-8 form first: the text never moves (and
+        // leaves no copy behind) as it grows.
+        password.reserve(m_pEdtPassword->GetText().size() * 3);
         WStringToMultiByte(m_pEdtPassword->GetText(), password, true);
-    Utf8ToAnsi(password);
+    }
+    Utf8ToAnsiWiped(password);
     SendLoginRequest(GetLoginType(), server.ip.c_str(), server.port.c_str(), account.c_str(), password.c_str());
     WipeString(password);
     m_pEdtPassword->SetText(u"");

@@ -188,6 +188,13 @@ int32_t DlgTransportBee::GetExtraRecordCount()
     return std::clamp(int32_t(record->GetExtraTeleportRecords().value_or(0)), 0, kMaxExtraRecords);
 }
 
+int32_t DlgTransportBee::GetOpenedRecordCount() const
+{
+    // The character record holds no count the client can read: the rows
+    // the window added for the records opened since the login count too.
+    return std::max(GetExtraRecordCount(), std::clamp(GetRowCount() - kBaseRecords, 0, kMaxExtraRecords));
+}
+
 int32_t DlgTransportBee::GetRowCount() const
 {
     return m_pLstv ? m_pLstv->GetRowCount() : 0;
@@ -228,7 +235,7 @@ void DlgTransportBee::AppendRow(int32_t recordIndex)
 void DlgTransportBee::UpdateOpenButton()
 {
     if (m_pBtnAddGrid)
-        m_pBtnAddGrid->Enable(GetExtraRecordCount() < kMaxExtraRecords);
+        m_pBtnAddGrid->Enable(GetOpenedRecordCount() < kMaxExtraRecords);
 }
 
 void DlgTransportBee::BuildRows()
@@ -249,7 +256,12 @@ void DlgTransportBee::AddRow()
 {
     if (!m_pLstv)
         return;
-    AppendRow(kBaseRecords - 1 + std::max(GetExtraRecordCount(), 1));
+    // The record just opened: the one the character record's count names,
+    // or else the one after the rows there are; none past the last record
+    // there can be.
+    const int32_t index = std::max(kBaseRecords - 1 + std::max(GetExtraRecordCount(), 1), GetRowCount());
+    if (index < kBaseRecords + kMaxExtraRecords)
+        AppendRow(index);
     RefreshRows();
     UpdateOpenButton();
 }
@@ -279,7 +291,7 @@ void DlgTransportBee::RefreshRows()
 
 void DlgTransportBee::OpenRecord()
 {
-    const int32_t count = GetExtraRecordCount();
+    const int32_t count = GetOpenedRecordCount();
     const OpenSlotsCost* cost = g_pDataTemplate ? g_pDataTemplate->GetOpenSlotsCost(kRecordContainer, count) : nullptr;
     if (!cost)
         return;

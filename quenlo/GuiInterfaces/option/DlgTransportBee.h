@@ -46,6 +46,9 @@ public:
 
     // The opened extra records of the player's character record, 0 to 12.
     static int32_t GetExtraRecordCount();
+    // The opened extra records the window goes by, 0 to 12: the character
+    // record's count, or the extra rows when there are more.
+    int32_t GetOpenedRecordCount() const;
     void BuildRows();
     void AddRow();
     void RefreshRows();
