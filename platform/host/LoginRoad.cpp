@@ -38,6 +38,12 @@ constexpr const char* kPlayerSeesPortrait = "login road: the portrait names";
 constexpr const char* kPlayerStops = "login road: the player stops";
 constexpr const char* kWorldRoadStep = "world road: ";
 constexpr const char* kWorldRoadDone = "world road: done";
+constexpr const char* kBoxStormFailed = "box storm: failed: ";
+// The box storm's command to the protocol peer, and the console variable
+// that takes the answer back to the client ("ok", "error", or "none" when
+// the command did not run).
+constexpr const char* kBoxStormPeerCommand = "BoxStormPeer";
+constexpr const char* kBoxStormPeerAnswer = "BoxStormPeerAnswer";
 
 // The event's name from the event table; null for an id without one.
 const char* EventNameOf(uint32_t id)
@@ -276,6 +282,8 @@ private:
                 m_bPlayerStopped = true;
             if (line.rfind(kWorldRoadStep, 0) == 0)
                 OnWorldRoadLine(line);
+            if (line.rfind(kBoxStormFailed, 0) == 0)
+                m_bWorldRoadFailed = true;
         }
     }
 
@@ -379,6 +387,23 @@ private:
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
 int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options);
 
+// The box storm's way to the protocol peer while a road runs.
+CKyvEngine* g_pStormEngine = nullptr;
+const std::function<std::string(const std::string&)>* g_pStormPeer = nullptr;
+
+void BoxStormPeerCommand(int argc, char** argv)
+{
+    std::string command;
+    for (int i = 0; i < argc; ++i)
+        command += (i ? " " : "") + std::string(argv[i]);
+    const std::string answer = g_pStormPeer && *g_pStormPeer ? (*g_pStormPeer)(command) : std::string();
+    const bool ok = answer == "ok";
+    if (!ok)
+        std::printf("  (the protocol peer answers \"%s\" with \"%s\")\n", command.c_str(), answer.c_str());
+    if (g_pStormEngine)
+        g_pStormEngine->RunConsoleCommand((std::string(kBoxStormPeerAnswer) + (ok ? " ok" : " error")).c_str());
+}
+
 } // namespace
 
 const char* const kLoginRoadAccount = "player01";
@@ -480,11 +505,27 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
     engine.SetShutdownPoll([&road] { return road.ModalPass(); });
     struct PollReset {
         CKyvEngine& engine;
-        ~PollReset() { engine.SetShutdownPoll(nullptr); }
+        ~PollReset()
+        {
+            engine.SetShutdownPoll(nullptr);
+            if (g_pStormEngine == &engine) {
+                engine.GetClient()->UnregisterConsoleCommand(kBoxStormPeerCommand);
+                g_pStormEngine = nullptr;
+                g_pStormPeer = nullptr;
+            }
+        }
     } pollReset{engine};
+    if (options.bBoxStorm) {
+        g_pStormEngine = &engine;
+        g_pStormPeer = &options.peerCommand;
+        engine.GetClient()->RegisterConsoleCommand(kBoxStormPeerCommand, BoxStormPeerCommand);
+    }
     const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
                               kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId) +
-                              (options.bStayInWorld ? " stay" : options.bWorldRoad ? " world" : "");
+                              (options.bStayInWorld ? " stay"
+                               : options.bBoxStorm  ? " storm"
+                               : options.bWorldRoad ? " world"
+                                                    : "");
     if (!engine.RunConsoleCommand(login.c_str())) {
         std::printf("login road: the client module offers no login\n");
         return 1;
@@ -499,7 +540,7 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
         std::printf("the character stays in the world\n");
         return 0;
     }
-    if (options.bWorldRoad) {
+    if (options.bWorldRoad || options.bBoxStorm) {
         // The world road paces itself; each of its steps has its own time.
         if (!road.StepUntilWorldRoadEnds(options.nWorldRoadTimeoutMs) || !road.WorldRoadDone())
             return 1;

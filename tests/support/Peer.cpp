@@ -74,6 +74,7 @@ struct Rule {
     bool expect = false;
     int group = 0;     // expectations of one group may come in any order
     int line = 0;      // in the script, for reports
+    size_t index = 0;  // among the peer's rules
     const PeerMessageLayout* layout = nullptr; // the trigger's, when the catalogue has it
     std::vector<PeerAssignment> conditions;    // resolved paths
     std::vector<Action> actions;
@@ -324,6 +325,16 @@ struct CPeer::Impl {
     std::vector<std::string> failures;
     bool strict = false;                // the script expects: every message is checked
     int checked = 0;                    // expectations met
+    // The road's places (mark NAME): which expectations were met there.
+    std::map<std::string, std::vector<bool>> marks;
+    // hold: a request the next expectation of its listener takes is a
+    // failure (the player confirmed nothing); quiet: an expectation met
+    // sends no answer (the server ignores the request); loose: a request no
+    // rule takes is no failure; ignore: no expectation takes a request.
+    bool held = false;
+    bool quiet = false;
+    bool loose = false;
+    bool ignoring = false; // ignore: no expectation takes a request
 
     // Touched only by the peer's thread.
     std::vector<std::unique_ptr<Connection>> connections;
@@ -569,9 +580,12 @@ struct CPeer::Impl {
         std::vector<Rule> matching;
         std::vector<std::string> problems;
         int expected = -1;
+        bool unanswered = false; // held, or met quietly
+        bool lenient = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (id != kOnConnect)
+            lenient = loose || ignoring;
+            if (id != kOnConnect && !ignoring)
                 for (size_t i = 0; i < rules.size(); ++i)
                     if (rules[i].expect && !met[i] && rules[i].listener == c.listener) {
                         expected = int(i);
@@ -583,11 +597,16 @@ struct CPeer::Impl {
                 if (rules[i].expect && rules[i].group == rules[size_t(expected)].group && !met[i] &&
                     rules[i].listener == c.listener && rules[i].id == id)
                     taken = int(i);
-            if (taken >= 0) {
+            if (taken >= 0 && held) {
+                problems.push_back(where + NameOf(id) + " came though the player confirmed nothing (line " +
+                                   std::to_string(rules[size_t(taken)].line) + " expects it after a confirmation)");
+                unanswered = true;
+            } else if (taken >= 0) {
                 met[size_t(taken)] = true;
                 ++checked;
                 changed.notify_all();
                 matching.push_back(rules[size_t(taken)]);
+                unanswered = quiet;
             } else {
                 for (const Rule& r : rules)
                     if (!r.expect && (r.listener == -1 || r.listener == c.listener) && r.id == id)
@@ -603,7 +622,7 @@ struct CPeer::Impl {
             matching.erase(std::remove_if(matching.begin(), matching.end(),
                                           [&](const Rule& r) { return !Mismatch(r, in).empty(); }),
                            matching.end());
-            if (matching.empty() && strict && id != kOnConnect) {
+            if (matching.empty() && strict && !lenient && !unanswered && id != kOnConnect) {
                 if (expected >= 0) {
                     const Rule& next = rules[size_t(expected)];
                     problems.push_back(where + NameOf(id) + " where line " + std::to_string(next.line) + " expects " +
@@ -618,8 +637,65 @@ struct CPeer::Impl {
             problems.push_back(where + in.error);
         for (const std::string& p : problems)
             Fail(p);
+        if (unanswered)
+            return;
         for (const Rule& r : matching)
             RunActions(c, r, 0, in);
+    }
+
+    // The road's places and modes (mark, goto, since, hold, quiet, loose,
+    // ignore); false
+    // for a line that is none of them.
+    bool ExecuteCheckCommand(const std::vector<std::string>& words, std::string& error)
+    {
+        const std::string& verb = words[0];
+        if (verb == "mark" || verb == "goto" || verb == "since") {
+            if (words.size() != 2) {
+                error = verb + " takes a name";
+                return true;
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            if (verb == "mark") {
+                marks[words[1]] = met;
+                return true;
+            }
+            auto place = marks.find(words[1]);
+            if (place == marks.end()) {
+                error = "no mark " + words[1];
+                return true;
+            }
+            if (verb == "since") {
+                if (place->second == met)
+                    error = "no expectation met since " + words[1];
+                return true;
+            }
+            met = place->second;
+            checked = int(std::count(met.begin(), met.end(), true));
+            changed.notify_all();
+            // What the expectations met since the mark still had to send
+            // later goes with them.
+            deferred.erase(std::remove_if(deferred.begin(), deferred.end(),
+                                          [this](const Deferred& later) {
+                                              return later.rule.expect && later.rule.index < met.size() &&
+                                                     !met[later.rule.index];
+                                          }),
+                           deferred.end());
+            return true;
+        }
+        bool* mode = verb == "hold"     ? &held
+                     : verb == "quiet"  ? &quiet
+                     : verb == "loose"  ? &loose
+                     : verb == "ignore" ? &ignoring
+                                        : nullptr;
+        if (!mode)
+            return false;
+        if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
+            error = verb + " takes on or off";
+            return true;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        *mode = words[1] == "on";
+        return true;
     }
 
     // The rule's actions from the index on; a 'wait' leaves the rest for
@@ -721,11 +797,14 @@ struct CPeer::Impl {
         }
     }
 
-    // One command (a listener and an action of the script form), on the
-    // peer's thread: "" once it ran, else the reason.
+    // One command (a listener and an action of the script form, or a check
+    // command), on the peer's thread: "" once it ran, else the reason.
     std::string Execute(const std::string& line)
     {
         const std::vector<std::string> words = Tokens(line);
+        std::string checkError;
+        if (!words.empty() && ExecuteCheckCommand(words, checkError))
+            return checkError;
         if (words.size() < 2)
             return "a command is: <listener> <action>";
         const int listener = ListenerByName(words[0]);
@@ -1334,6 +1413,7 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
         m_pImpl->handshake[listener] = hs;
     for (auto& r : rules) {
         m_pImpl->strict = m_pImpl->strict || r.expect;
+        r.index = m_pImpl->rules.size();
         m_pImpl->rules.push_back(std::move(r));
         m_pImpl->met.push_back(false);
     }

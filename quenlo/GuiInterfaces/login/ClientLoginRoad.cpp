@@ -64,16 +64,18 @@ void Say(const char* format, const char* text)
 void LoginRoadCommand(int argc, char** argv)
 {
     uint32_t server = 0, line = 0, character = 0;
-    // The last word: "world" walks the world road once in the world, "stay"
-    // leaves the player standing there (the chaos player takes over).
+    // The last word: "world" walks the world road once in the world, "storm"
+    // walks it storming its boxes, "stay" leaves the player standing there
+    // (the chaos player takes over).
     const bool world = argc == 6 && std::strcmp(argv[5], "world") == 0;
+    const bool storm = argc == 6 && std::strcmp(argv[5], "storm") == 0;
     const bool stay = argc == 6 && std::strcmp(argv[5], "stay") == 0;
-    if (argc < 5 || (argc > 5 && !world && !stay) || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) ||
-        !ParseU32(argv[4], character) || !g_pLoginRoad) {
-        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [world|stay]");
+    if (argc < 5 || (argc > 5 && !world && !storm && !stay) || !ParseU32(argv[0], server) ||
+        !ParseU32(argv[3], line) || !ParseU32(argv[4], character) || !g_pLoginRoad) {
+        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [world|storm|stay]");
         return;
     }
-    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character, world);
+    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character, world || storm, storm);
     if (stay)
         g_pLoginRoad->StayInWorld();
 }
@@ -171,9 +173,10 @@ CClientLoginRoad::~CClientLoginRoad()
 }
 
 void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* password, uint32_t line,
-                             uint32_t characterId, bool worldRoad)
+                             uint32_t characterId, bool worldRoad, bool boxStorm)
 {
     m_bWorldRoad = worldRoad;
+    m_bBoxStorm = boxStorm;
     m_pWorldRoad.reset();
     WipePassword();
     m_nServerId = serverId;
@@ -513,7 +516,7 @@ void CClientLoginRoad::LogoutWhenDone()
         KyvWideToUtf8(name->GetCaption().data(), name->GetCaption().size(), text);
     Say("login road: the portrait names \"%s\"", text.c_str());
     // The whole world road, or only its way out.
-    m_pWorldRoad = std::make_unique<CClientWorldRoad>(m_bWorldRoad);
+    m_pWorldRoad = std::make_unique<CClientWorldRoad>(m_bWorldRoad, m_bBoxStorm);
 }
 
 uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
