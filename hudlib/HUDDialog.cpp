@@ -13,7 +13,8 @@
 
 namespace {
 
-bool g_bModalRunning = false;
+// Modal loops running, nested or not.
+int32_t g_ModalLoops = 0;
 
 // Marsaglia and Zaman's universal generator.
 struct Ranmar {
@@ -118,7 +119,7 @@ void CenterWindowOnScreen(CHUDWindow* window)
 
 bool CHUDDialog::IsModalRunning()
 {
-    return g_bModalRunning;
+    return g_ModalLoops > 0;
 }
 
 CHUDDialog::CHUDDialog(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
@@ -182,34 +183,44 @@ void CHUDDialog::Show(bool show)
 
 int CHUDDialog::ShowModal()
 {
-    if (!m_pScreen || !m_pScreen->PushModal(this))
+    // A dialog already waiting in a loop of its own is not run again inside it.
+    if (m_bModalLoop || !m_pScreen || !m_pScreen->PushModal(this))
         return HUDRC_UNKNOWN;
-    g_bModalRunning = true;
+    // Each loop waits for its own dialog's answer: a box opened and closed
+    // inside this one's frames ends only its own loop. The dialog may be
+    // destroyed by what runs meanwhile; the loop then ends as cancelled
+    // without touching it.
+    CHUDSourceWatch watch(this);
+    ++g_ModalLoops;
+    m_bModalLoop = true;
     m_ModalResult = HUDRC_UNKNOWN;
     Show(true);
     CHUDSystem* system = GetHUDSystem();
     system->BeginModalLoop();
-    while (g_bModalRunning) {
-        if (!system->KeepRunning()) {
-            if (m_pScreen)
-                m_pScreen->RemoveModal(this);
-            g_bModalRunning = false;
+    while (watch.Alive() && m_bModalLoop) {
+        if (!system->KeepRunning())
             break;
-        }
     }
+    --g_ModalLoops;
+    if (!watch.Alive())
+        return HUDRC_CANCEL;
+    m_bModalLoop = false;
     Show(false);
     if (m_pScreen)
         m_pScreen->RemoveModal(this);
-    g_bModalRunning = false;
+    // A loop that ended without an answer (the engine shutting down) is
+    // cancelled, never taken for one.
+    if (m_ModalResult == HUDRC_UNKNOWN)
+        m_ModalResult = HUDRC_CANCEL;
     return m_ModalResult;
 }
 
 void CHUDDialog::EndModal(int32_t result)
 {
-    if (g_bModalRunning) {
+    if (m_bModalLoop) {
         if (m_pScreen)
             m_pScreen->RemoveModal(this);
-        g_bModalRunning = false;
+        m_bModalLoop = false;
     }
     m_ModalResult = result;
     Show(false);

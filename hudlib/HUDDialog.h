@@ -112,13 +112,19 @@ public:
     int32_t GetModalResult() const { return m_ModalResult; }
     CHUDSplitFrame& GetFrame() { return m_Frame; }
 
-    // The process-wide modal-running flag.
+    // Whether some modal loop runs (process-wide), nested or not.
     static bool IsModalRunning();
+    // Whether this dialog's own modal loop runs.
+    bool IsInModalLoop() const { return m_bModalLoop; }
 
-private:
+protected:
+    // Ends the dialog's modal loop with this answer.
     void EndModal(int32_t result);
 
+private:
+
     bool m_bOpened = false;
+    bool m_bModalLoop = false;
     bool m_bPendingDelete = false;
     bool m_bUpdatesEveryFrame = true;
     bool m_bDrawsWhileHidden = true;

@@ -53,13 +53,26 @@ int32_t CHUDInputBox::Show(std::u16string& text, const std::u16string& prompt, c
     screen->AddWindow(box);
     if (outBox)
         outBox->Set(box);
+    CHUDSourceWatch watch(box);
     box->ShowModal();
-    screen->RemoveWindow(box, false);
-    const int32_t result = box->m_Result;
+    if (!watch.Alive())
+        return kHUDInputBoxCancel;
+    if (CHUDScreen* own = box->GetScreen())
+        own->RemoveWindow(box, false);
+    // Closed without a button (the engine shutting down): cancelled.
+    const int32_t result = box->m_Result ? box->m_Result : kHUDInputBoxCancel;
     if (result != kHUDInputBoxCancel)
         text = box->m_pActiveEdit->GetText();
     delete box;
     return result;
+}
+
+void CHUDInputBox::OnCancel()
+{
+    // Cancelled from outside (the return to the character selection or the
+    // login): the box answers Cancel.
+    CHUDDialog::OnCancel();
+    m_Result = kHUDInputBoxCancel;
 }
 
 int CHUDInputBox::OnInitDialog()

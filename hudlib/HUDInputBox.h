@@ -1,8 +1,8 @@
 // CHUDInputBox: the modal dialog (window type 13) that asks for one text: a
 // prompt, one field (plain, password or numeric, chosen per call) and up to
 // two buttons, sized around the prompt. Built from "DlgInputBox.xml"; Show
-// runs it on the active screen and returns 1 (confirmed), 8 (cancelled) or
-// 0 (closed in another way, or not shown at all).
+// runs it on the active screen and returns 1 (confirmed), 8 (cancelled, also
+// from outside or by the engine shutting down) or 0 (not shown at all).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,8 @@ public:
 
     void OnKeyDown(CHUDKeyMessage* message) override;
     int OnInitDialog() override;
+    // Cancelled from outside (CHUDScreen::CancelModalDialogs).
+    void OnCancel() override;
 
     // Shows the buttons and the field of the flags and sizes the dialog.
     void Arrange(int32_t flags);

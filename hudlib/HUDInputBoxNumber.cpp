@@ -56,13 +56,24 @@ int32_t CHUDInputBoxNumber::Show(int32_t& value, const std::u16string& prompt, c
     screen->AddWindow(box);
     if (outBox)
         outBox->Set(box);
+    CHUDSourceWatch watch(box);
     box->ShowModal();
-    screen->RemoveWindow(box, false);
-    const int32_t result = box->m_Result;
+    if (!watch.Alive())
+        return 8;
+    if (CHUDScreen* own = box->GetScreen())
+        own->RemoveWindow(box, false);
+    // Closed without a button (the engine shutting down): cancelled.
+    const int32_t result = box->m_Result ? box->m_Result : 8;
     if (result == 1)
         value = box->m_pNumberEdit->GetValue();
     delete box;
     return result;
+}
+
+void CHUDInputBoxNumber::OnCancel()
+{
+    // Cancelled from outside: the box answers Cancel.
+    Cancel();
 }
 
 int CHUDInputBoxNumber::OnInitDialog()

@@ -28,6 +28,8 @@ public:
 
     void OnKeyDown(CHUDKeyMessage* message) override;
     int OnInitDialog() override;
+    // Cancelled from outside (CHUDScreen::CancelModalDialogs): answers 8.
+    void OnCancel() override;
 
     int32_t GetResult() const { return m_Result; }
     CHUDNumberEditBox* GetNumberEdit() const { return m_pNumberEdit; }

@@ -47,11 +47,32 @@ int32_t CHUDMessageBox::Show(const std::u16string& text, const std::u16string& t
     // when the box goes, and nothing of the caller's is touched afterwards.
     if (openBox)
         openBox->Set(box);
+    CHUDSourceWatch watch(box);
     box->ShowModal();
-    screen->RemoveWindow(box, false);
-    const int32_t result = box->m_Result;
+    // A box that went while it ran (its screen torn down) answers as one
+    // cancelled from outside.
+    if (!watch.Alive())
+        return CancelAnswer(flags);
+    if (CHUDScreen* own = box->GetScreen())
+        own->RemoveWindow(box, false);
+    // A loop that ended without a button (the engine shutting down) answers
+    // as one cancelled from outside: never 0, never for the player.
+    const int32_t result = box->m_Result ? box->m_Result : CancelAnswer(flags);
     delete box;
     return result;
+}
+
+int32_t CHUDMessageBox::CancelAnswer(int32_t flags)
+{
+    return (flags & kHUDMessageBoxNo) && !(flags & kHUDMessageBoxCancel) ? kHUDMessageBoxNo : kHUDMessageBoxCancel;
+}
+
+void CHUDMessageBox::OnCancel()
+{
+    // Cancelled from outside (the return to the character selection or the
+    // login): Cancel, or No for a box that asks yes or no.
+    CHUDDialog::OnCancel();
+    m_Result = CancelAnswer(m_Flags);
 }
 
 int CHUDMessageBox::OnInitDialog()

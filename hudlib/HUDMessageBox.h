@@ -2,7 +2,9 @@
 // "DlgMessageBox.xml" with one text label and up to three buttons (OK or
 // Yes, No, Cancel), sized to its text. Show creates it, runs it modally on
 // the active screen, destroys it and returns the flag of the button that
-// closed it (0 when it was closed in another way).
+// closed it. A box closed in another way (cancelled from outside, or the
+// engine shutting down) answers Cancel, or No when it asks yes or no
+// without Cancel; 0 only when no box could be shown.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,10 @@ public:
 
     void OnKeyDown(CHUDKeyMessage* message) override;
     int OnInitDialog() override;
+    // Cancelled from outside (CHUDScreen::CancelModalDialogs).
+    void OnCancel() override;
+    // What a box of these flags answers when closed without a button.
+    static int32_t CancelAnswer(int32_t flags);
 
     // Shows the buttons of the flags and sizes the box around the text.
     void Arrange(int32_t flags);

@@ -50,6 +50,12 @@ void CHUDMultilineInputBox::Cancel()
     CHUDDialog::OnCancel();
 }
 
+void CHUDMultilineInputBox::OnCancel()
+{
+    // Cancelled from outside: the box answers Cancel.
+    Cancel();
+}
+
 void CHUDMultilineInputBox::OnKeyDown(CHUDKeyMessage* message)
 {
     if (message->m_Key == 13 && m_pEdit && GetFocusChild() != m_pEdit) {

@@ -2,7 +2,7 @@
 // multi-line edit box with OK, Cancel and Close buttons, built from
 // "DlgMultilineInputBox.xml" and run modally: the caller sets the caption,
 // text and maximum length, runs ShowModal, then reads GetResult (1 OK,
-// 8 cancelled, 0 before any button) and GetText.
+// 8 cancelled, also from outside; 0 before any button) and GetText.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ public:
 
     void OnKeyDown(CHUDKeyMessage* message) override;
     int OnInitDialog() override;
+    // Cancelled from outside (CHUDScreen::CancelModalDialogs).
+    void OnCancel() override;
 
     // 0 when the layout failed to load (then nothing else works).
     int IsLoaded() const { return m_pEdit ? 1 : 0; }

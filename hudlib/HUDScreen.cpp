@@ -186,6 +186,9 @@ void CHUDScreen::RemoveWindow(CHUDWindow* window, bool destroy)
     UnfocusIfFocus(window);
     window->SetScreen(nullptr);
     Erase(m_TopWindows, window);
+    // A dialog that leaves while its modal loop runs leaves the modal stack
+    // too (its loop ends without touching it once it is destroyed).
+    Erase(m_ModalStack, window);
     ListsChanged();
     if (destroy)
         delete window;

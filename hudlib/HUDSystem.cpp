@@ -138,6 +138,8 @@ int CHUDSystem::Init(int32_t width, int32_t height, const char* defaultFontFile)
 {
     SetScreenSize(width, height);
     m_DefaultFontFile = defaultFontFile ? defaultFontFile : "";
+    // A toolkit started again after a shutdown shuts down again.
+    m_bInitialised = true;
     return 1;
 }
 

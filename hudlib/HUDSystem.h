@@ -211,7 +211,7 @@ private:
     void GiveTo(int pool, void* element);
 
     bool m_bIMEEnabled = false;
-    bool m_bInitialised = true;
+    bool m_bInitialised = false;
     float m_UIScale = 1.0f;
     HUD_RECT m_ScreenRect{0, 0, 1024, 768};
     HUD_SIZE m_ScreenSize{1024, 768};

@@ -82,6 +82,9 @@ struct ChaosReport {
     // Moves with every event played and every step of a way back into the
     // world: frames alone are no progress (a loop may run them for ever).
     std::atomic<uint64_t> progress{0};
+    // Frames run, in loops or not: a main thread that runs them has not
+    // stopped, however slowly it goes.
+    std::atomic<uint64_t> frames{0};
     std::atomic<bool> active{false};
     // The latest events, oldest overwritten first; written by the main
     // thread only.
@@ -285,6 +288,9 @@ private:
     // back into the world).
     uint64_t m_nClockMoved = 0;
     uint64_t m_nClockPlanned = 0;
+    // The progress count at the last frame, and the frames run since it moved.
+    uint64_t m_nProgressSeen = 0;
+    uint64_t m_nFramesWithout = 0;
 };
 
 void CChaos::Note(const char* format, ...)
@@ -303,6 +309,17 @@ void CChaos::Note(const char* format, ...)
 
 void CChaos::Frame(uint32_t stepMs)
 {
+    // Progress is counted in frames, not in real time: a seed's hang shows
+    // at the same frame on a fast machine and a loaded one.
+    g_Report.frames.fetch_add(1);
+    const uint64_t progress = g_Report.progress.load();
+    if (progress != m_nProgressSeen) {
+        m_nProgressSeen = progress;
+        m_nFramesWithout = 0;
+    } else if (++m_nFramesWithout > m_Options.nHangFrames) {
+        PrintFailure("frames without an event played or a step towards the world: a hang");
+        std::abort();
+    }
     m_nClockMoved += stepMs;
     m_Engine.StepFrame(stepMs);
     ScanMessages();
@@ -820,21 +837,18 @@ int CChaos::Run()
     m_Engine.SetClientDeliveryObserver([this](const CRecordedMessage& message) { OnDelivered(message); });
     m_Engine.SetShutdownPoll([this] { return ModalPass(); });
 
-    // The watchdog: no turn for a while is a hang.
+    // The watchdog: a main thread that stopped altogether (no event, no
+    // step and no frame for a long while). Frames that run without events
+    // are counted by the frames themselves (Frame).
     std::mutex lock;
     std::condition_variable stop;
     bool stopping = false;
     std::thread watchdog([&] {
-        uint64_t seen = g_Report.progress.load();
-        auto since = std::chrono::steady_clock::now();
+        CChaosStallWatch watch(std::chrono::seconds(m_Options.nStallSeconds), CChaosStallWatch::Clock::now());
         std::unique_lock<std::mutex> guard(lock);
         while (!stop.wait_for(guard, std::chrono::seconds(1), [&] { return stopping; })) {
-            const uint64_t progress = g_Report.progress.load();
-            if (progress != seen) {
-                seen = progress;
-                since = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(m_Options.nHangSeconds)) {
-                PrintFailure("no progress for a long time: a hang");
+            if (watch.Stalled(g_Report.progress.load(), g_Report.frames.load(), CChaosStallWatch::Clock::now())) {
+                PrintFailure("no event, step or frame for a long time: the player stopped");
                 std::abort();
             }
         }

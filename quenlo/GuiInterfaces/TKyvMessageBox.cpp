@@ -375,7 +375,7 @@ int CDlgTickMessageBox::OnInitDialog()
     m_pBtnCancel = dynamic_cast<CHUDButton*>(GetChildByName("TickMessageBox_Cancel"));
     if (!m_pLblMessage || !m_pBtnCancel)
         return 0;
-    m_pBtnCancel->AddEventHandler(this, kEventClick, [this](CHUDMessage*) { OnCancel(); });
+    m_pBtnCancel->AddEventHandler(this, kEventClick, [this](CHUDMessage*) { Press(); });
     return 1;
 }
 
@@ -439,8 +439,12 @@ int ShowTickMessageBox(int32_t seconds, const std::u16string& caption, const std
     }
     if (outBox)
         outBox->Set(box);
+    CHUDSourceWatch watch(box);
     const int result = box->ShowModal();
-    screen->RemoveWindow(box, false);
+    if (!watch.Alive())
+        return kTickBoxCancelled;
+    if (CHUDScreen* own = box->GetScreen())
+        own->RemoveWindow(box, false);
     delete box;
     return result;
 }

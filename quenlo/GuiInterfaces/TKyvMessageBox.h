@@ -136,6 +136,15 @@ TKyvMessageBox* ShowNoticeBox(const char* textKey);
 // key), the empty caption.
 const std::u16string& GetEmptyHUDText();
 
+// The answers of the countdown box: the time ran out (or the box was
+// accepted for the player), the player pressed its button, or it was closed
+// from outside (the world left).
+enum : int {
+    kTickBoxTimeUp = HUDRC_OK,
+    kTickBoxPressed = HUDRC_NO,
+    kTickBoxCancelled = HUDRC_CANCEL,
+};
+
 // The blocking countdown box.
 class CDlgTickMessageBox : public CHUDDialog {
 public:
@@ -144,6 +153,9 @@ public:
 
     int Render(CHUDRenderMessage* message) override;
     int OnInitDialog() override;
+    // Its button: the player's own answer, told apart from a box cancelled
+    // from outside (OnCancel).
+    void Press() { EndModal(kTickBoxPressed); }
 
     void SetTicks(int32_t seconds);
     void SetTextFormat(const std::u16string& format) { m_Format = format; }
@@ -161,8 +173,7 @@ private:
     float m_fLastTick = 0.0f;
 };
 
-// Runs the countdown box modally: HUDRC_OK (1) when the time ran out or the
-// box was accepted, HUDRC_CANCEL (3) for the cancel button, 0 without a
+// Runs the countdown box modally: one of the answers above, 0 without a
 // screen or layout. *outBox holds the box while it runs (empty after).
 int ShowTickMessageBox(int32_t seconds, const std::u16string& caption, const std::u16string& textFormat,
                        const std::u16string& cancelText, THUDBoxRef<CDlgTickMessageBox>* outBox = nullptr);

@@ -30,6 +30,7 @@
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
 #include "MiscSpec.h"
+#include "MouseInput.h"
 #include "SpecPointers.h"
 #include "TeamWindowService.h"
 #include "WorldHUDService.h"
@@ -368,9 +369,13 @@ void CKyvClientShell::OnExitWorld()
     if (IClientFXService* effects = GetClientFXService())
         effects->ClearWorldFX();
     CCursorMgr::GetInstance()->SetDefaultCursor();
+    // The highlighted object and the guide arrows belong to the world left:
+    // an arrow the next world places with an old id must be made again.
+    SetHighlightObject(nullptr, false);
     if (g_pClientObjectRegistry)
         g_pClientObjectRegistry->Clear();
     CPlayerController::GetInstance()->BindObject(nullptr);
+    CPlayerController::GetInstance()->ClearArrows();
     if (IClientFXService* effects = GetClientFXService())
         effects->TermInterfaceFX();
     m_hSpecialObject = nullptr;
@@ -446,6 +451,7 @@ void CKyvClientShell::OnObjectRemoved(HOBJECT object)
     CPlayerController* controller = CPlayerController::GetInstance();
     if (controller->GetObject() == object)
         controller->BindObject(nullptr);
+    ForgetHighlightObject(object);
     GetSpecialFXService()->OnObjectRemoved(object);
     if (IClientFXService* effects = GetClientFXService())
         effects->RemoveFxOfObject(object);

@@ -108,6 +108,12 @@ HOBJECT GetHighlightObject()
     return g_hHighlight;
 }
 
+void ForgetHighlightObject(HOBJECT object)
+{
+    if (object && object == g_hHighlight)
+        g_hHighlight = nullptr;
+}
+
 void ResetMouseInput()
 {
     g_nCursorRequest = 0;

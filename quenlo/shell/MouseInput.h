@@ -50,5 +50,8 @@ struct HoverResult {
 };
 const HoverResult& GetHoverResult();
 HOBJECT GetHighlightObject();
+// The highlighted object is forgotten when it goes (the engine reports its
+// removal): its handle is never used again.
+void ForgetHighlightObject(HOBJECT object);
 // Forgets the hover, the highlight and the saved points (module unload).
 void ResetMouseInput();

@@ -232,6 +232,7 @@ TEST_F(CharSelTest, TheDeleteButtonRestoresOrDeletesAfterTheTypedWord)
 {
     m_Chars.m_List = {MakeChar(100, "Ann"), MakeChar(200, "Bo", 1, 10, 0, Now() + 60)};
     m_pSel->FillSlots();
+    m_pSel->Show(true);
     // A character in the restore state: the button restores at once.
     m_pSel->SelectChar(200, 1);
     Clear();
@@ -274,6 +275,31 @@ TEST_F(CharSelTest, TheDeleteButtonRestoresOrDeletesAfterTheTypedWord)
             EXPECT_EQ(sent[0].restBits, 0u);
         }
     }
+}
+
+// An earlier delete approved while the confirmation is up fills the slots
+// again and selects the first character: the OK deletes the character the
+// player confirmed, not the one selected now.
+TEST_F(CharSelTest, TheDeleteConfirmedIsTheOneAskedAbout)
+{
+    m_Chars.m_List = {MakeChar(100, "Ann"), MakeChar(200, "Bo"), MakeChar(300, "Cy")};
+    m_pSel->FillSlots();
+    m_pSel->Show(true);
+    m_pSel->SelectChar(300, 1);
+    Clear();
+    AnswerBox(1, u"yes");
+    AnswerBox(1, u"", [this] {
+        m_Chars.m_List.erase(m_Chars.m_List.begin());
+        Notify(INLMSG_CHARDELETE_APPROVED);
+    });
+    m_pSel->GetDeleteButton()->Click();
+    ASSERT_EQ(m_pSel->GetSelectedChar(), 200u);
+    std::vector<Request> deletes;
+    for (const Request& r : Requests())
+        if (r.words.size() > 2 && r.words[1] == uint32_t(INLMSG_CHARCREATE_DELETE))
+            deletes.push_back(r);
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(deletes[0].words, (std::vector<uint32_t>{6, INLMSG_CHARCREATE_DELETE, 300, 0x00534559}));
 }
 
 TEST_F(CharSelTest, TheRestoreCountdownSendsTheRestoreWhenItEnds)

@@ -106,6 +106,8 @@ TEST_F(LoudspeakerTest, EveryControlIsBound)
         m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout("DlgChat_Speaker.xml", c.first));
         EXPECT_EQ(LoadWorld<DlgBugleInput>("Broken.xml"), nullptr);
         EXPECT_TRUE(ConsoleHas(std::string("Load Control Failed ") + c.second + ", File DlgBugleInput, Line "));
+        // The second window that failed leaves the global to the first.
+        EXPECT_EQ(g_pDlgBugleInput, m_pInput);
     }
     m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout("DlgChat_SpeakerView.xml", "DlgChat_SpeakerView_Rbl"));
     EXPECT_EQ(LoadWorld<DlgChatSpeakerView>("Broken.xml"), nullptr);

@@ -388,6 +388,25 @@ TEST_F(DlgBusinessTest, APriceChangeWithBothPendingAsksForThePurchaseThenTheSale
     EXPECT_FALSE(m_pBuy->IsActive());
 }
 
+// The purchase's answer from the server closes the buy panel while the
+// price-change question is up: the Yes that follows buys nothing (the closed
+// panel's goods index is back at 0).
+TEST_F(DlgBusinessTest, AYesAfterTheBuyPanelClosedBuysNothing)
+{
+    SetPrices(13);
+    Inventory(5000, kBusinessTestShop);
+    m_pShop->GetBuyButton(3)->Click();
+    SetQuantity(2);
+    m_pBuy->Buy();
+    ASSERT_TRUE(m_pBuy->IsActive());
+    ClearSent();
+    AnswerBox(2, u"", [this] { Response(0, 0); });
+    Response(130, 2);
+    EXPECT_EQ(m_Boxes, std::vector<std::u16string>{Text("IDS_DLGNPCSHOP_PRICECHANGE_BUYCONFIR")});
+    EXPECT_TRUE(BusinessRequests().empty());
+    EXPECT_FALSE(m_pBuy->IsActive());
+}
+
 TEST_F(DlgBusinessTest, TheRunEndsOnlyInBusinessModeAndEveryHideFinishesTheTrade)
 {
     SetPrices(13);

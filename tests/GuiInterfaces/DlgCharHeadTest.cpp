@@ -508,16 +508,20 @@ TEST_F(DlgCharHeadTest, ThePetPanelShowsThePetsLevelCappedByTheOwners)
     }
     Notify(INLMSG_D2C_GF_DELETE);
     EXPECT_FALSE(m_pHead->GetPetPanel()->IsVisible());
-    // Dismissing through the pet bar: every answer but NO dismisses.
+    // Dismissing through the pet bar: only Yes dismisses; a box that ends
+    // unanswered, or that the world's end cancels, dismisses nothing.
     DlgPetShortcutBar bar;
     const struct {
-        int32_t button;
+        int32_t button; // -1: the world left while the box waits
         size_t dismissed;
-    } answers[] = {{2, 1}, {4, 0}, {0, 1}};
+    } answers[] = {{2, 1}, {4, 0}, {0, 0}, {-1, 0}};
     for (const auto& a : answers) {
         SCOPED_TRACE(a.button);
         ClearSent();
-        AnswerBox(a.button);
+        if (a.button < 0)
+            ReturnToCharSelDuringBox();
+        else
+            AnswerBox(a.button);
         m_pHead->OnPetMenuChoice(1);
         const auto ids = RequestIds();
         EXPECT_EQ(size_t(std::count(ids.begin(), ids.end(), uint32_t(INLMSG_C2D_GF_COMMAND))), a.dismissed);

@@ -161,6 +161,17 @@ TEST_F(DlgChatItemTipsTest, TheLinkedItemBesideTheEquippedOnes)
     EXPECT_EQ(m_pTips->GetPanel(1)->GetTipFlag(), 1);
 }
 
+// A second window of the class whose layout fails leaves the global to the
+// first: a chat link still opens the tips.
+TEST_F(DlgChatItemTipsTest, ASecondWindowThatFailsLeavesTheFirstInPlace)
+{
+    m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout("DlgChatItemTips.xml", "DlgChatItemTips_BtnClose"));
+    EXPECT_EQ(LoadWorld<DlgChatItemTips>("Broken.xml"), nullptr);
+    ShowChatItemTips(1, Link(300).data());
+    EXPECT_TRUE(m_pTips->IsVisible());
+    EXPECT_EQ(Shown(), std::vector<std::u16string>{u"item 300"});
+}
+
 TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
 {
     Equip(9, 201, "TAL");

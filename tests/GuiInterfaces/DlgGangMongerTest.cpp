@@ -113,6 +113,28 @@ TEST_F(GangMongerTest, SlotsFillAndAppoint)
     EXPECT_EQ(monger->GetCombo(2)->GetSelectedItem(), held);
 }
 
+// A member update while the appointment is asked refills the slots (their
+// rows go): the OK names the replaced monger by the member the row named.
+TEST_F(GangMongerTest, AnUpdateWhileTheAppointmentIsAskedKeepsTheReplacedMonger)
+{
+    AddMember(50, "Ann", true);
+    AddMember(60, "Gus", false);
+    auto* monger = LoadWorld<DlgGangMonger>("DlgGang_Monger.xml");
+    ASSERT_NE(monger, nullptr);
+    monger->Show(true);
+    CHUDComboBox* first = monger->GetCombo(0);
+    ASSERT_EQ(first->GetSelectedItem()->GetData(), 50u);
+    int32_t gus = -1;
+    for (int32_t i = 0; i < first->GetItemCount(); ++i)
+        if (first->GetItem(i)->GetData() == 60u)
+            gus = i;
+    ASSERT_GE(gus, 0);
+    ClearSent();
+    AnswerBox(1, u"", [this] { Notify(801); });
+    Choose(first, gus);
+    EXPECT_EQ(Actions(), (std::vector<GangAction>{{"Own", "Gus", 522, 0, "Ann"}}));
+}
+
 class GangBuildingData {
 public:
     static GuildBuildingLevel Level(uint32_t building, int32_t level, int32_t construct, int32_t fray)

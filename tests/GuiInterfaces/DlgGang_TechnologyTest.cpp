@@ -80,6 +80,7 @@ TEST_F(GangTechnologyTest, TheChecksFailInTableOrderAndSendNothing)
 {
     auto* technology = LoadWorld<DlgGang_Technology>("DlgGang_Technology.xml");
     ASSERT_NE(technology, nullptr);
+    technology->Show(true);
     GuildScienceTemplate& science = PassingScience();
     struct Case {
         uint32_t message;

@@ -321,6 +321,20 @@ TEST_F(DlgItemSplitTest, ThingsThatStopTheSplitWithoutARequest)
     }
 }
 
+// The world left while the question waits cancels it: nobody said OK, no
+// chant starts and nothing is split.
+TEST_F(DlgItemSplitTest, TheWorldLeftWhileAskedSplitsNothing)
+{
+    m_pDlg->PutItem(kHeldSlot);
+    ClearSent();
+    ReturnToCharSelDuringBox();
+    m_pDlg->GetSplitButton()->Click();
+    EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+    EXPECT_FALSE(m_pDlg->IsChanting());
+    Frames(8, 1000);
+    EXPECT_TRUE(SplitRequests().empty());
+}
+
 TEST_F(DlgItemSplitTest, AChantLengthOfZeroEndsAtOnce)
 {
     m_pDlg->GetProperties().SetFloat("IntonateTime", 0.0f);

@@ -683,6 +683,15 @@ TEST_F(DlgMiniMapTest, TheWaitBoxResendsOnlyOnItsButton)
     const auto requests = RequestsOf(INLMSG_SERVER_LINE_SWITCH_REQUEST);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].words[1] & 0xFF, 1u);
+
+    // The world left while the box waits cancels it: nobody pressed the
+    // button, nothing is sent.
+    m_pBed->Engine().ClearRecordedMessages();
+    m_pBed->QueueFrame(16);
+    ReturnToCharSelDuringBox();
+    respond(3000, 2);
+    EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+    EXPECT_TRUE(RequestsOf(INLMSG_SERVER_LINE_SWITCH_REQUEST).empty());
 }
 
 TEST_F(DlgMiniMapTest, DoubleExperienceWarnsOnceBelowTenMinutes)

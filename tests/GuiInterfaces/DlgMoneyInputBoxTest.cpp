@@ -93,8 +93,10 @@ TEST_F(DlgMoneyInputBoxTest, CancellingLeavesTheAmountAndConfirmingWritesIt)
         {"Cancel button", [](DlgMoneyInputBox* box) { box->GetCancelButton()->Click(); }, 8, 777},
         {"OK button", [](DlgMoneyInputBox* box) { box->GetConfirmButton()->Click(); }, 1, 50},
         {"Enter", [](DlgMoneyInputBox* box) { PressOnMoneyBox(box, 13); }, 1, 50},
-        // Closed some other way: result 0, the amount written all the same.
-        {"closed", [](DlgMoneyInputBox* box) { box->OnOK(); }, 0, 50},
+        // Closed some other way (cancelled from outside, or ended without
+        // its buttons): cancelled, the amount left alone.
+        {"cancelled from outside", [](DlgMoneyInputBox* box) { box->OnCancel(); }, 8, 777},
+        {"closed", [](DlgMoneyInputBox* box) { box->OnOK(); }, 8, 777},
     };
     for (const auto& c : cases) {
         int32_t amount = 777;

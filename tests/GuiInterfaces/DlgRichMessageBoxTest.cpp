@@ -89,7 +89,8 @@ TEST_F(DlgRichMessageBoxTest, KeysAndButtonsAnswerWhateverTheButtonSet)
         {"N", 6, [](DlgRichMessageBox* box) { PressOn(box, 78); }, 8},
         {"OK button", 6, [](DlgRichMessageBox* box) { box->GetOKButton()->Click(); }, 1},
         {"Cancel button", 1, [](DlgRichMessageBox* box) { box->GetCancelButton()->Click(); }, 8},
-        {"the screen cancels it", 1, [](DlgRichMessageBox* box) { box->OnCancel(); }, 0},
+        // Cancelled from outside (the screen's boxes cancelled): Cancel.
+        {"the screen cancels it", 1, [](DlgRichMessageBox* box) { box->OnCancel(); }, 8},
         {"another key is not an answer", 6,
          [](DlgRichMessageBox* box) {
              CHUDKeyMessage key(65, u'A');
@@ -97,7 +98,7 @@ TEST_F(DlgRichMessageBoxTest, KeysAndButtonsAnswerWhateverTheButtonSet)
              EXPECT_EQ(box->GetResult(), 0);
              box->OnCancel();
          },
-         0},
+         8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -453,7 +453,9 @@ TEST_F(DlgTransportBeeTest, RecordingAsksByTheRowsStateAndRenamingSendsTheName)
         m_pBed->Frame();
     }
 
-    // Cancelling the name sends nothing; OK sends the UTF-8 text.
+    // Cancelling the name sends nothing; OK sends the UTF-8 text (asked on
+    // the shown window).
+    Answer(DlgTransportBee::kOpOpen, 0);
     ClearSent();
     AnswerBox(8, u"Nope");
     m_pDlg->GetRow(1)->GetRenameButton()->Click();
@@ -467,6 +469,25 @@ TEST_F(DlgTransportBeeTest, RecordingAsksByTheRowsStateAndRenamingSendsTheName)
     EXPECT_EQ(read.U32(), uint32_t(INLMSG_C2S_BEE_TITLE_CHANGE_REQUEST));
     EXPECT_EQ(read.U32(), 1u);
     EXPECT_GT(read.Remaining(), 0u);
+}
+
+// A logout while the new name is asked deletes every row, the asking one
+// too: the OK that follows renames nothing.
+TEST_F(DlgTransportBeeTest, ALogoutWhileTheNameIsAskedRenamesNothing)
+{
+    m_Tables.AddMap(5, "Valley");
+    m_Bee.Add(1, 5, 100.0f, 200.0f, "Home");
+    Login(0);
+    Notify(INLMSG_S2C_BEE_RECORD_LIST_NOTIFY);
+    Answer(DlgTransportBee::kOpOpen, 0);
+    ASSERT_TRUE(m_pDlg->IsVisible());
+    ClearSent();
+    AnswerBox(1, u"X", [this] { Notify(INLMSG_S2C_PLAYER_LOGOUT); });
+    m_pDlg->GetRow(1)->GetRenameButton()->Click();
+    EXPECT_EQ(m_Boxes, std::vector<std::u16string>{GetHUDString("IDS_DLG_TRANSPORT_INPUTNAME")});
+    EXPECT_EQ(m_pDlg->GetRowCount(), 0);
+    for (uint32_t id : RequestIds())
+        EXPECT_NE(id, uint32_t(INLMSG_C2S_BEE_TITLE_CHANGE_REQUEST));
 }
 
 TEST_F(DlgTransportBeeTest, TheGuideFindsTheRowOfARecord)

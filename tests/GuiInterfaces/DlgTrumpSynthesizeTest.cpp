@@ -277,6 +277,11 @@ TEST_F(DlgTrumpSynthesizeTest, SwitchingTabsOrClosingCancelsTheRequest)
     PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
+        // The innate tab shown, as the player sees it when mixing.
+        Open();
+        m_pDialog->GetRadio(0)->SetCheck(1);
+        m_pDialog->GetRadio(1)->SetCheck(0);
+        m_pDialog->GetRadio(0)->RaiseEvent(109, [&] { return CHUDMessage(109, m_pDialog->GetRadio(0), 0); });
         DropPair(panel, Talisman(900, 40, 1000), Talisman(901, 40, 1000));
         AnswerBox(kHUDMessageBoxYes);
         panel->Mix();

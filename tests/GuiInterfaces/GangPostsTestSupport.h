@@ -156,6 +156,11 @@ public:
         return it == m_Levels.end() ? nullptr : &it->second;
     }
     const GuildScienceTemplateTable::Index& GetGuildScienceIndex() const override { return m_Sciences; }
+    const GuildScienceTemplate* GetGuildScienceTemplate(uint32_t id) const override
+    {
+        auto it = m_Sciences.find(id);
+        return it == m_Sciences.end() ? nullptr : it->second;
+    }
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
         auto it = m_Items.find(id);

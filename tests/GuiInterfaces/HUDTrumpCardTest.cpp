@@ -203,6 +203,33 @@ TEST_F(HUDTrumpCardTest, ACardShowsATalismanThroughItsItem)
     EXPECT_EQ(m_pCard->SetTrump(nullptr, item), 0);
 }
 
+// The pool charge's question runs server messages: an inventory message
+// while it is up resizes the bag (the talisman's record moves in memory) and
+// puts the talisman at another slot. The OK charges the talisman where it is
+// now, found again by its key.
+TEST_F(HUDTrumpCardTest, APoolChargeFindsTheTalismanAgainAfterTheQuestion)
+{
+    TalismanSpec spec;
+    spec.level = 30;
+    TrumpDetail& record = Carry(3, "tal-m", spec);
+    m_Trumps.AddLevel(39, 5000);
+    m_Objects.m_Player.nTalismanExpPool = 100000;
+    m_Objects.m_bHasPlayer = true;
+    ASSERT_EQ(m_pCard->SetTrump(&record, m_Items.GetItem(2, 3)), 1);
+    ClearSent();
+    AnswerBox(1, u"", [this] {
+        std::vector<ITEM_INSTANCE> bag(40);
+        bag[7] = m_Items.m_Containers[2][3];
+        bag[7].bySlot = 7;
+        m_Items.m_Containers[2].swap(bag);
+    });
+    m_pCard->GetBodyButton()->Click();
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    const std::vector<worldtest::Request> sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_TRUMP_INJECTEXP_FROMPOOL, 2, 7, 0}));
+}
+
 // The right click counts only when it was pressed on the card too.
 TEST_F(HUDTrumpCardTest, ARightClickNeedsThePressOnTheCard)
 {

@@ -455,6 +455,8 @@ TEST_F(MailWindowsTest, CheckedDeletesChainOneRequestPerAnswer)
 
     for (int32_t row : {0, 2, 4})
         inbox->GetRowCheck(row)->SetCheck(1);
+    m_pBox->Show(true);
+    ASSERT_TRUE(inbox->IsVisibleInTree());
     ClearSent();
     AnswerBox(8);
     inbox->DeleteChecked();
@@ -750,6 +752,50 @@ TEST_F(MailWindowsTest, TheSendIsThreeTextsModeAmountAndCountedSlots)
     m_Money.m_Block.nSilver = 4;
     outbox->UpdateSendButton();
     EXPECT_FALSE(outbox->GetSendButton()->IsEnable());
+}
+
+// Server messages while a question is up: a delete done for the shown mail
+// opens the next one in the viewer, and a logout hides the mail box (its
+// outbox clears the form). The OK that follows pays or sends nothing.
+TEST_F(MailWindowsTest, AnOkAfterTheMailOrTheFormWentActsOnNothing)
+{
+    LoadPost();
+    m_Mail.Add("first", 0, kMailStateUnpaid);
+    m_Mail.Add("second", 0, kMailStateUnpaid);
+    Notify(INLMSG_O2C_MAIL_LIST_INIT);
+    PnlMailList* inbox = m_pBox->GetPlayerInbox();
+    const std::string shown = inbox->GetMailIds().at(0);
+    const std::string next = inbox->GetMailIds().at(1);
+    inbox->OpenMail(shown);
+    Detail(3, 100, {0});
+    ASSERT_TRUE(m_pViewer->IsVisible());
+    ClearSent();
+    AnswerBox(1, u"", [&] {
+        m_Mail.Remove(shown);
+        Answer(kMailOperationDelete, 1, shown);
+    });
+    m_pViewer->GetPayButton()->Click();
+    EXPECT_EQ(inbox->GetOpenedMailId(), next);
+    for (const std::vector<uint8_t>& sent : SentBytes()) {
+        EXPECT_NE(sent, Operate(5, 0, shown));
+        EXPECT_NE(sent, Operate(5, 0, next));
+    }
+
+    m_pBox->Show(true);
+    m_pBox->StartReply(u"Bob", u"Herb");
+    PnlMailSend* outbox = m_pBox->GetOutbox();
+    ASSERT_TRUE(outbox->IsVisibleInTree());
+    m_Money.m_Block.nSilver = 100000;
+    outbox->AddAttachment(BagSlot(4));
+    outbox->GetSendMoneyBox(2)->SetText(u"5");
+    outbox->UpdateSendButton();
+    ASSERT_TRUE(outbox->GetSendButton()->IsEnable());
+    ClearSent();
+    AnswerBox(1, u"", [this] { Notify(INLMSG_S2C_PLAYER_LOGOUT); });
+    outbox->Send();
+    EXPECT_EQ(m_Boxes.size(), 2u);
+    for (uint32_t id : RequestIds())
+        EXPECT_NE(id, uint32_t(INLMSG_C2S_MAIL_SEND));
 }
 
 // With the outbox shown, a bag item right-clicked (not used from code) or

@@ -380,6 +380,7 @@ TEST_F(DrillInlayTest, GemChecksAndTheSlotAGemGoesTo)
 
 TEST_F(DrillInlayTest, InlayingAsksAndAsksAgainForABoundGem)
 {
+    m_pDialog->SelectPanel(ITEMALTERATION_PANEL_INLAY, false);
     const struct {
         const char* what;
         uint32_t gemFlags;
@@ -431,6 +432,7 @@ TEST_F(DrillInlayTest, InlayingAsksAndAsksAgainForABoundGem)
 
 TEST_F(DrillInlayTest, AGemThatLeftItsSlotDuringTheBoxIsNotSent)
 {
+    m_pDialog->SelectPanel(ITEMALTERATION_PANEL_INLAY, false);
     m_pInlay->SetItem(Sword(3));
     Put(BagItem(kRuby, 10, 0, 1, "gem-a"));
     ASSERT_TRUE(m_pInlay->PutGem(At(10), m_pInlay->GetGemSlot(1)));
@@ -444,9 +446,11 @@ TEST_F(DrillInlayTest, AGemThatLeftItsSlotDuringTheBoxIsNotSent)
 
 TEST_F(DrillInlayTest, InlayResultsKeepOrReturnTheWaitingGem)
 {
+    m_pDialog->SelectPanel(ITEMALTERATION_PANEL_INLAY, false);
     m_pInlay->SetItem(Sword(3));
     Put(BagItem(kRuby, 10));
     ASSERT_TRUE(m_pInlay->PutGem(At(10), m_pInlay->GetGemSlot(1)));
+    ClearSent();
     AnswerBox(2);
     m_pInlay->GetInlayButton(1)->Click();
     ASSERT_EQ(RequestIds(), (std::vector<uint32_t>{430}));

@@ -194,6 +194,8 @@ TEST_F(PnlFellowRefiningTest, ATalismanIsNotRefusedForAGradeItsRecordDoesNotHold
     m_Data.m_Refines[1] = fellowtest::FellowZeroed<RefineTemplate>();
     PutBagItem(4, 5001, 1, 1500);
     PutBagItem(5, 5002, 1, 1350);
+    m_pFellow->Show(true);
+    m_pPanel->Show(true);
     for (uint8_t slot : {4, 5}) {
         SCOPED_TRACE(int(slot));
         ClearSent();

@@ -542,6 +542,57 @@ TEST_F(SaleAgentTest, OwnListArrivesFromTheWebAndIsTakenBack)
     Destroy(agent);
 }
 
+// A take-back answer for another sale arrives while the question is up (the
+// panel's draw takes it over): the record asked about moves in the list, and
+// the OK takes back that sale, not the one now at its old place.
+TEST_F(SaleAgentTest, TheSaleTakenBackIsTheOneAskedAbout)
+{
+    const std::string onSale = "creat_time=\"900\" life_time=\"500\"";
+    const std::string rows = SaleAgentRow("b1", SaleAgentItemText(kSaleAgentPlainItem), "creat_time=\"0\" life_time=\"10\"") +
+                             SaleAgentRow("b2", SaleAgentItemText(kSaleAgentPlainItem), onSale) +
+                             SaleAgentRow("b3", SaleAgentItemText(kSaleAgentPlainItem), onSale);
+    HttpFixtureServer server([&](const std::string&) { return FixtureReply(200, SaleAgentReply(rows)); });
+    m_Url.m_Url = server.Url("");
+    DlgSaleAgent* agent = LoadAgent();
+    ASSERT_NE(agent, nullptr);
+    agent->Show(true);
+    PnlSaleAgentMine* mine = agent->GetMinePanel();
+    mine->FetchOwnList();
+    ASSERT_TRUE(WaitForList(mine));
+    mine->Show(true);
+    CHUDLVItem* asked = nullptr;
+    for (int32_t row = 0; row < mine->GetList()->GetRowCount(); ++row) {
+        CHUDLVItem* item = mine->GetList()->GetItemAt(row, 0);
+        if (std::string(reinterpret_cast<const SaleAgentGoods*>(item->GetUserValue())->sale_id) == "b2")
+            asked = item;
+    }
+    ASSERT_NE(asked, nullptr);
+    mine->GetList()->SetSelectedRow(asked);
+    ClearSent();
+    AnswerBox(2, u"", [&] {
+        Notify(INLMSG_SALEAGENT_SALE_RESULT, [](IMessageWriter& w) {
+            w.WriteBits(2, 32);
+            w.WriteBits(1, 32);
+            w.WriteBits(0, 32);
+            w.WriteBits64(0, 64);
+            w.WriteBits(0, 32);
+            w.WriteString("b1");
+        });
+        mine->PollResults();
+    });
+    mine->TakeBack();
+    EXPECT_EQ(m_Boxes, std::vector<std::u16string>{Text("IDS_DLG_SALEAGENT_CANCEL_SALE")});
+    ASSERT_EQ(mine->GetRecords().size(), 2u);
+    const std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    logintest::CFields read(sent[0]);
+    read.U32();
+    EXPECT_EQ(read.U32(), uint32_t(INLMSG_SALEAGENT_SALE_GETBACK));
+    const std::vector<uint8_t> text = read.Bytes(3);
+    EXPECT_EQ(std::string(text.begin(), text.end()), std::string("b2", 3));
+    Destroy(agent);
+}
+
 TEST_F(SaleAgentTest, ASecondSearchWaitsForTheFirstHandOver)
 {
     HttpFixtureServer server([](const std::string&) { return FixtureReply(200, SaleAgentReply("")); });

@@ -117,7 +117,13 @@ public:
             count += (relation.nFlags & mask) ? 1 : 0;
         return count;
     }
-    void ClearAll() override { ++m_Clears; }
+    // As the spec does on a logout: the records go.
+    void ClearAll() override
+    {
+        ++m_Clears;
+        m_Buddies.clear();
+        m_Relations.clear();
+    }
     bool HasRelation(uint32_t id, uint32_t mask) override
     {
         auto it = m_Relations.find(id);
@@ -658,6 +664,30 @@ TEST_F(SocialityTest, TheGangMuteEntrySendsTheLift)
     EXPECT_EQ(read.U32(), 16u);
     EXPECT_EQ(read.Bits(1), 1u);
     EXPECT_EQ(read.Remaining(), 0u);
+}
+
+// A logout while the kick is asked empties the buddy records (and hides the
+// window): the OK that follows kicks nobody.
+TEST_F(SocialityTest, ALogoutWhileTheKickIsAskedKicksNobody)
+{
+    m_Social.Add(SocialBuddy(42, "Al", true), 0);
+    m_Gang.m_bHas = true;
+    m_Gang.m_nPost = 1;
+    m_Gang.m_Members = {42};
+    m_pDlg->Show(true);
+    Check(m_pDlg->GetTabButton(DlgSociality::kTabGang));
+    PanelGang* gang = m_pDlg->GetGangPanel();
+    ASSERT_EQ(gang->GetList()->GetRowCount(), 1);
+    ChooseRow(gang->GetList(), 0);
+    CHUDButton* kick = gang->GetButton("DlgSocial_Gang_BtnKickPlayer");
+    ASSERT_NE(kick, nullptr);
+    ASSERT_TRUE(kick->IsEnable());
+    ClearSent();
+    AnswerBox(1, u"yes", [this] { Notify(INLMSG_S2C_PLAYER_LOGOUT); });
+    kick->Click();
+    EXPECT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Social.m_Clears, 1);
+    EXPECT_TRUE(Actions().empty());
 }
 
 TEST_F(SocialityTest, TheTalismanRankingReadsOnlyTheEntriesSent)

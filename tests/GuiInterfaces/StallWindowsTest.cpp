@@ -453,6 +453,8 @@ TEST_F(StallWindowsTest, NoStallBeginsInFlight)
 {
     DlgStallHost* stall = LoadStall();
     ASSERT_NE(stall, nullptr);
+    stall->Show(true);
+    ASSERT_TRUE(stall->GetHostPanel()->IsVisibleInTree());
     struct CMover final : CGameObjectBase {
         uint32_t m_nMoveType = 0;
         uint32_t GetCurrentMoveType() override { return m_nMoveType; }

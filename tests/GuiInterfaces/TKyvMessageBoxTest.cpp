@@ -304,12 +304,13 @@ TEST_F(KyvMessageBoxTest, TheCountdownBoxCountsDownAndEndsHowItWasLeft)
     // Each frame moves the engine clock 1.1 seconds.
     struct Case {
         const char* what;
-        bool cancel;
+        int cancel; // 0 none, 1 its button, 2 the screen's boxes cancelled
         int want;
         std::vector<std::u16string> texts;
     } cases[] = {
-        {"runs out", false, HUDRC_OK, {u"3 s", u"2 s", u"1 s"}},
-        {"cancelled", true, HUDRC_CANCEL, {u"3 s"}},
+        {"runs out", 0, kTickBoxTimeUp, {u"3 s", u"2 s", u"1 s"}},
+        {"its button", 1, kTickBoxPressed, {u"3 s"}},
+        {"cancelled from outside", 2, kTickBoxCancelled, {u"3 s"}},
     };
     for (const Case& c : cases) {
         THUDBoxRef<CDlgTickMessageBox> running;
@@ -319,11 +320,13 @@ TEST_F(KyvMessageBoxTest, TheCountdownBoxCountsDownAndEndsHowItWasLeft)
                 texts.push_back(running->GetMessageLabel()->GetCaption());
         };
         m_Bed.QueueInput(note);
-        if (c.cancel) {
+        if (c.cancel == 1) {
             m_Bed.QueueInput([&] {
                 const HUD_POSITION at = running->GetCancelButton()->GetScreenPos();
                 m_Bed.Click(at.x + 5, at.y + 5);
             });
+        } else if (c.cancel == 2) {
+            m_Bed.QueueInput([] { GetWindowManager()->GetActiveScreen()->CancelModalDialogs(); });
         } else {
             // The third frame ends the countdown.
             for (int i = 0; i < 3; ++i) {

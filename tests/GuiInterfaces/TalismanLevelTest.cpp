@@ -57,10 +57,19 @@ public:
 class CBag final : public CItemDAO {
 public:
     std::vector<ItemImage> m_Bag;
+    // The worn talisman, found by its key as the item spec finds it.
+    const ItemImage* m_pWorn = nullptr;
     const std::vector<ItemImage>& GetContainer(uint32_t id) override
     {
         static const std::vector<ItemImage> kNone;
         return id == 2 ? m_Bag : kNone;
+    }
+    const ItemImage* FindItemByGuidInAll(const char* key) override
+    {
+        for (const ItemImage& item : m_Bag)
+            if (key && std::strncmp(item.szGuid, key, sizeof(item.szGuid)) == 0)
+                return &item;
+        return m_pWorn && key && std::strncmp(m_pWorn->szGuid, key, sizeof(m_pWorn->szGuid)) == 0 ? m_pWorn : nullptr;
     }
 };
 
@@ -125,6 +134,7 @@ protected:
         charge.iReuseA = 5;
         m_Data.m_ItemRows[70] = charge;
         m_Talisman = Item(900, 1, 4, "T-1");
+        m_Items.m_pWorn = &m_Talisman;
         SetTalisman(10, 950);
         m_pBed->Engine().ClearRecordedMessages();
     }

@@ -17,6 +17,7 @@
 #include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "DlgShortcutBar.h"
+#include "DlgSystem.h"
 #include "FakeClientFXService.h"
 #include "GuiFactories.h"
 #include "HUDCheckBox.h"
@@ -142,6 +143,18 @@ protected:
     {
         const CHUDCheckBox* box = g_pPanelShortcutFunc ? g_pPanelShortcutFunc->GetFuncButton(button) : nullptr;
         return box && box->GetCheck() == 1;
+    }
+
+    // The world left for the character selection while the next box waits,
+    // as the server's answer to a logout takes it there (the system menu
+    // cancels the screen's boxes): the box is answered by nobody. The menu
+    // is loaded when no test loaded it.
+    void ReturnToCharSelDuringBox()
+    {
+        if (!g_pDlgSystem) {
+            ASSERT_NE(LoadWorld<DlgSystem>("DlgSystem.xml"), nullptr);
+        }
+        m_pBed->QueueInput([this] { Notify(INLMSG_RETURN_TO_CHARSEL); });
     }
 
     std::vector<Request> Requests() const

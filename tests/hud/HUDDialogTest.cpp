@@ -120,9 +120,10 @@ TEST_F(HUDDialogTest, ModalRunsEndWithTheirResult)
     }
     CHUDDialog loose(nullptr, 9, HUD_RECT());
     EXPECT_EQ(loose.ShowModal(), HUDRC_UNKNOWN);
-    // Quitting during a run returns the result so far.
+    // Quitting during a run (the engine's end) answers as a cancel, never
+    // as no answer a caller could take for a yes.
     CHUDDialog* dialog = LoadedDialog(8);
-    EXPECT_EQ(dialog->ShowModal(), HUDRC_UNKNOWN);
+    EXPECT_EQ(dialog->ShowModal(), HUDRC_CANCEL);
     EXPECT_FALSE(CHUDDialog::IsModalRunning());
 }
 

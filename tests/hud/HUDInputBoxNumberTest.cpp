@@ -83,7 +83,8 @@ TEST_F(HUDInputBoxNumberTest, KeepsTheLayoutAndShowsOnlyTheNumberField)
         texts = m_Bed.DecodeText(m_Bed.LastFrame());
     });
     int32_t value = 0;
-    EXPECT_EQ(CHUDInputBoxNumber::Show(value, u"Count", u"", 3, 9, &box), 0);
+    // Unanswered, the loop's end cancels it.
+    EXPECT_EQ(CHUDInputBoxNumber::Show(value, u"Count", u"", 3, 9, &box), 8);
     EXPECT_EQ(size.width, 320);
     EXPECT_EQ(size.height, 130);
     EXPECT_EQ(format & 0xF, 0xAu);

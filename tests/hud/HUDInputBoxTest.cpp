@@ -61,12 +61,12 @@ TEST_F(HUDInputBoxTest, ConfirmAndCancelFollowTheFlags)
              t.m_Bed.Click(at.x + 5, at.y + 5);
          },
          8, u"keep"},
-        {"OK only: Escape does nothing, the text still comes back", 1,
+        {"OK only: Escape does nothing; the loop's end cancels it, the text stays", 1,
          [](CModalBoxTest& t, CHUDInputBox*) {
              t.m_Bed.Type(u"y");
              t.m_Bed.PressKey(27);
          },
-         0, u"y"},
+         8, u"keep"},
         {"the password field", 9 | 0x20,
          [](CModalBoxTest& t, CHUDInputBox* box) {
              EXPECT_EQ(box->GetActiveEdit()->GetType(), 28);
@@ -82,12 +82,12 @@ TEST_F(HUDInputBoxTest, ConfirmAndCancelFollowTheFlags)
              t.m_Bed.PressKey(13);
          },
          1, u"42"},
-        {"closed by the screen's cancel of modal dialogs", 9,
+        {"closed by the screen's cancel of modal dialogs: cancelled, the typed text not taken", 9,
          [](CModalBoxTest& t, CHUDInputBox*) {
              t.m_Bed.Type(u"z");
              t.m_pScreen->CancelModalDialogs();
          },
-         0, u"z"},
+         8, u"keep"},
     };
     for (const Case& c : cases) {
         THUDBoxRef<CHUDInputBox> box;

@@ -2,10 +2,15 @@
 // layout "DlgMessageBox.xml".
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "HUDButton.h"
+#include "HUDInputBox.h"
+#include "HUDInputBoxNumber.h"
 #include "HUDLabel.h"
 #include "HUDMessageBox.h"
 #include "HUDModalBoxFixture.h"
+#include "HUDMultilineInputBox.h"
 #include "HUDScreen.h"
 #include "HUDText.h"
 #include "HUDWindowManager.h"
@@ -19,10 +24,14 @@ TEST_F(HUDMessageBoxTest, KeysCloseTheBoxWithTheFlagOfTheirButton)
 {
     struct Case {
         int32_t flags, key, want;
+        bool staysOpen;
     } cases[] = {
-        {6, 13, 2}, {6, 78, 4}, {6, 27, 4}, {6, 89, 2},  // Yes and No
-        {9, 13, 1}, {9, 89, 1}, {9, 27, 8}, {9, 78, 0},  // OK and Cancel; "N" does nothing
-        {1, 27, 0}, {12, 27, 4}, {12, 13, 0},             // OK only stays open; No and Cancel: 4
+        // Yes and No.
+        {6, 13, 2, false}, {6, 78, 4, false}, {6, 27, 4, false}, {6, 89, 2, false},
+        // OK and Cancel; "N" does nothing.
+        {9, 13, 1, false}, {9, 89, 1, false}, {9, 27, 8, false}, {9, 78, 8, true},
+        // OK only stays open; No and Cancel: 4.
+        {1, 27, 8, true}, {12, 27, 4, false}, {12, 13, 8, true},
     };
     for (const Case& c : cases) {
         bool open = false;
@@ -30,15 +39,89 @@ TEST_F(HUDMessageBoxTest, KeysCloseTheBoxWithTheFlagOfTheirButton)
         m_Bed.QueueFrame();
         m_Bed.QueueInput([&] { m_Bed.PressKey(c.key); });
         // A box that stays open is still there at the next pass; the empty
-        // queue then ends its loop.
-        if (c.want == 0)
+        // queue then ends its loop, which answers as a cancel, never 0.
+        if (c.staysOpen)
             m_Bed.QueueInput([&] { open = running && running->IsVisible(); });
         EXPECT_EQ(CHUDMessageBox::Show(u"Sure?", u"", c.flags, &running), c.want) << c.flags << " " << c.key;
-        EXPECT_EQ(open, c.want == 0) << c.flags << " " << c.key;
+        EXPECT_EQ(open, c.staysOpen) << c.flags << " " << c.key;
         EXPECT_EQ(running.Get(), nullptr);
         EXPECT_EQ(m_Bed.GetQueuedSteps(), 0u);
         EXPECT_FALSE(CHUDDialog::IsModalRunning());
     }
+}
+
+// A box cancelled from outside (the screen's boxes cancelled on the way back
+// to the character selection or the login) answers Cancel, or No for a box
+// that asks yes or no: never 0, which a caller could take for a yes.
+TEST_F(HUDMessageBoxTest, ABoxCancelledFromOutsideAnswersCancelOrNo)
+{
+    const struct {
+        const char* what;
+        std::function<int32_t()> show;
+        int32_t want;
+    } cases[] = {
+        {"OK and Cancel", [] { return CHUDMessageBox::Show(u"Sure?", u"", 9); }, kHUDMessageBoxCancel},
+        {"Yes and No", [] { return CHUDMessageBox::Show(u"Sure?", u"", 6); }, kHUDMessageBoxNo},
+        {"Yes, No and Cancel", [] { return CHUDMessageBox::Show(u"Sure?", u"", 14); }, kHUDMessageBoxCancel},
+        {"OK only", [] { return CHUDMessageBox::Show(u"Done.", u"", 1); }, kHUDMessageBoxCancel},
+        {"a text",
+         [] {
+             std::u16string text = u"keep";
+             const int32_t answer = CHUDInputBox::Show(text, u"Name?", u"", 9, u"typed", -1);
+             EXPECT_EQ(text, u"keep");
+             return answer;
+         },
+         kHUDInputBoxCancel},
+        {"a number",
+         [] {
+             int32_t value = 5;
+             const int32_t answer = CHUDInputBoxNumber::Show(value, u"How many?", u"", 1, 9);
+             EXPECT_EQ(value, 5);
+             return answer;
+         },
+         8},
+        {"lines",
+         [] {
+             auto* box = new CHUDMultilineInputBox();
+             box->ShowModal();
+             const int32_t answer = box->GetResult();
+             delete box;
+             return answer;
+         },
+         8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Bed.QueueFrame();
+        m_Bed.QueueInput([] { GetWindowManager()->GetActiveScreen()->CancelModalDialogs(); });
+        EXPECT_EQ(c.show(), c.want);
+        EXPECT_EQ(m_Bed.GetQueuedSteps(), 0u);
+        EXPECT_FALSE(CHUDDialog::IsModalRunning());
+    }
+}
+
+// A box opened and answered inside another box's frames ends only its own
+// loop: the outer box waits on for its own answer.
+TEST_F(HUDMessageBoxTest, ABoxInsideAnotherEndsOnlyItsOwnLoop)
+{
+    THUDBoxRef<CHUDMessageBox> outer;
+    int32_t inner = -1;
+    bool outerWaits = false;
+    bool running = false;
+    m_Bed.QueueInput([&] { inner = CHUDMessageBox::Show(u"Inner?", u"", 6); });
+    m_Bed.QueueFrame();
+    m_Bed.QueueInput([&] { m_Bed.PressKey(89); });
+    m_Bed.QueueInput([&] {
+        outerWaits = outer && outer->IsVisible();
+        running = CHUDDialog::IsModalRunning();
+    });
+    m_Bed.QueueInput([&] { m_Bed.PressKey(13); });
+    EXPECT_EQ(CHUDMessageBox::Show(u"Outer?", u"", 9, &outer), kHUDMessageBoxOK);
+    EXPECT_EQ(inner, kHUDMessageBoxYes);
+    EXPECT_TRUE(outerWaits);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(m_Bed.GetQueuedSteps(), 0u);
+    EXPECT_FALSE(CHUDDialog::IsModalRunning());
 }
 
 TEST_F(HUDMessageBoxTest, ClicksOnTheButtonsAndTheCaptionsFromTheStringTable)

@@ -16,9 +16,11 @@
 #include "HUDObjectPool.h"
 #include "HUDRes.h"
 #include "HUDScriptPackage.h"
+#include "HUDScreen.h"
 #include "HUDSprite.h"
 #include "HUDText.h"
 #include "HUDTextureManager.h"
+#include "HUDWindowManager.h"
 #include "HudTestBed.h"
 
 namespace {
@@ -534,6 +536,29 @@ TEST(HUDSystemLife, ShutdownEmptiesEachPoolOnceItsObjectsAreBack)
     EXPECT_EQ(system->GetPool(2).GetAllocator().GetBlockCount(), 1u);
     system->FreeSprite(sprite);
     EXPECT_EQ(system->GetPool(2).GetAllocator().GetBlockCount(), 0u);
+}
+
+// The toolkit started again after a shutdown (the client's start on the
+// same toolkit) shuts down again: its screens go, its pools let go.
+TEST(HUDSystemLife, AToolkitStartedAgainShutsDownAgain)
+{
+    CHudTestBed::Options options;
+    options.boot = false;
+    CHudTestBed bed(options);
+    CHUDSystem* system = GetHUDSystem();
+    EXPECT_FALSE(system->IsInitialised());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(bed.Boot(), 1);
+        EXPECT_TRUE(system->IsInitialised());
+        GetWindowManager()->AddScreen(new CHUDScreen(7, "Seven"));
+        system->FreeGlyphRun(system->AllocGlyphRun());
+        EXPECT_EQ(system->GetPool(0).GetAllocator().GetBlockCount(), 1u);
+        system->Shutdown();
+        EXPECT_FALSE(system->IsInitialised());
+        EXPECT_EQ(GetWindowManager()->FindScreen(7), nullptr);
+        EXPECT_EQ(system->GetPool(0).GetAllocator().GetBlockCount(), 0u);
+    }
 }
 
 // Windows that no screen holds outlive the toolkit's shutdown, or the toolkit

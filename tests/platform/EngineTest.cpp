@@ -911,7 +911,9 @@ TEST(EngineConsole, TheCountGrowsOnlyWhenAVariableIsMade)
     CKyvEngine engine;
     ILTClient* client = engine.GetClient();
     ILTServer* server = engine.GetServer();
-    static int s_Runs = 0;
+    static int s_Runs;
+    // Counted afresh on each run (a repeated run keeps the static).
+    s_Runs = 0;
     ASSERT_EQ(client->RegisterConsoleCommand("Ping", [](int, char**) { ++s_Runs; }), LT_OK);
     const struct {
         const char* step;

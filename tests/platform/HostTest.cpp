@@ -2,6 +2,7 @@
 // what each bound.
 #include <gtest/gtest.h>
 
+#include "ChaosPlayer.h"
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "ModuleBinding.h"
@@ -378,4 +379,33 @@ TEST(Host, DescribesEachModuleAndTheServerNamesOnce)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DescribeBindReports(c.reports), c.expected) << c.name;
+}
+// The chaos player's watchdog takes a main thread for stopped only when
+// nothing moves: a loaded machine that runs frames slowly, without an event
+// for minutes, goes on.
+TEST(ChaosWatchdog, FramesKeepAPlayerAliveAndOnlyAStandstillStopsIt)
+{
+    using namespace std::chrono;
+    const CChaosStallWatch::Clock::time_point start{};
+    const struct {
+        const char* what;
+        uint64_t progressPerStep, framesPerStep;
+        bool stalled; // after ten minutes in steps of ten seconds
+    } cases[] = {
+        {"events and frames", 1, 5, false},
+        {"frames alone, slowly", 0, 1, false},
+        {"nothing moves", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CChaosStallWatch watch(seconds(120), start);
+        bool stalled = false;
+        uint64_t progress = 0, frames = 0;
+        for (int step = 1; step <= 60 && !stalled; ++step) {
+            progress += c.progressPerStep;
+            frames += c.framesPerStep;
+            stalled = watch.Stalled(progress, frames, start + seconds(10 * step));
+        }
+        EXPECT_EQ(stalled, c.stalled);
+    }
 }

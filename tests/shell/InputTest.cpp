@@ -507,6 +507,29 @@ TEST_F(InputTest, ADroppedItemWithinReachGivesCursor21)
     }
 }
 
+// The highlighted object is forgotten when the engine reports it removed
+// and when the world is left: its handle is never used again.
+TEST_F(InputTest, TheHighlightGoesWithItsObjectAndTheWorld)
+{
+    const struct {
+        const char* what;
+        std::function<void(HOBJECT)> leave;
+    } cases[] = {
+        {"the object removed", [](HOBJECT item) { GetLoadedClientShell()->OnObjectRemoved(item); }},
+        {"the world left", [](HOBJECT) { GetLoadedClientShell()->OnExitWorld(); }},
+    };
+    uint64_t id = 820;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HOBJECT item = Registered(id++, CClientObjectRegistry::kDroppedItem, LTVector(0, 0, 100), 1.0f);
+        EXPECT_FALSE(OnMouseMove(kX, kY));
+        ASSERT_EQ(GetHighlightObject(), item);
+        c.leave(item);
+        EXPECT_EQ(GetHighlightObject(), nullptr);
+        m_Engine.GetClient()->RemoveObject(item);
+    }
+}
+
 TEST_F(InputTest, TypingInAFocusedBoxMovesNobody)
 {
     CHUDScreen* world = AddScreen(kScreenWorld);

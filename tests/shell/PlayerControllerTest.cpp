@@ -314,6 +314,35 @@ TEST_F(PlayerControllerTest, Arrows)
     EXPECT_EQ(Controller().GetArrowCount(), 0u);
 }
 
+// The arrows belong to the world: leaving it removes them, and the next
+// world's arrow of an old id is made again.
+TEST_F(PlayerControllerTest, TheArrowsGoWithTheWorld)
+{
+    auto add = [this](uint64_t id) {
+        Notify(INLMSG_S2C_ADDARROW, [&](IMessageWriter& w) {
+            w.WriteBits64(id, 64);
+            for (int i = 0; i < 3; ++i)
+                w.WriteBits(0, 32);
+        });
+    };
+    add(900);
+    add(901);
+    ASSERT_EQ(Controller().GetArrowCount(), 2u);
+    m_Engine.ClearClientCalls();
+    GetLoadedClientShell()->OnExitWorld();
+    EXPECT_EQ(Controller().GetArrowCount(), 0u);
+    std::vector<std::string> calls = m_Engine.GetClientCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "RemoveObject"), 2);
+
+    GetLoadedClientShell()->OnEnterWorld();
+    Controller().BindObject(m_hPlayer);
+    m_Engine.ClearClientCalls();
+    add(900);
+    EXPECT_EQ(Controller().GetArrowCount(), 1u);
+    calls = m_Engine.GetClientCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateObject Models\\Other\\Arrow.ltb"), 1);
+}
+
 TEST_F(PlayerControllerTest, TheFlightTextPlaysTwoUpdatesLater)
 {
     auto flight = [this](uint32_t id) {

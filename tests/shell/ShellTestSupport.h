@@ -22,6 +22,7 @@
 #include "CharData.h"
 #include "CharRecords.h"
 #include "ClientGuiHooks.h"
+#include "HUDSystem.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "DataTemplate.h"
@@ -383,13 +384,16 @@ public:
 // The client's code loaded and bound to a headless engine, on the manual
 // clock, with the fakes in place of the shared module's objects.
 // The shell's code runs here without the windows above it: a GUI root that
-// starts nothing and is ready after its last step, as the shell reads it.
+// starts the toolkit's system as the product's does, but no windows, and is
+// ready after its last step, as the shell reads it.
 inline void InstallStandInGuiRoot()
 {
     static bool ready = false;
     ready = false;
     ClientGuiHooks& hooks = GetClientGuiHooks();
-    hooks.initHUDSystem = [](uint32_t, uint32_t) { return 1; };
+    hooks.initHUDSystem = [](uint32_t width, uint32_t height) {
+        return GetHUDSystem()->Init(int32_t(width), int32_t(height), "");
+    };
     hooks.initHUD = [] { return 1; };
     hooks.postInitHUD = [] { return int(ready = true); };
     hooks.isHUDReady = [] { return ready; };

@@ -509,8 +509,8 @@ TEST_F(ClientStartTest, TheToolkitRunsOnTheClientsEngineUntilTheModuleGoes)
     EXPECT_EQ(GetHUDTexInterface(), nullptr);
     EXPECT_EQ(GetHUDDrawPrim(), nullptr);
     EXPECT_TRUE(GetHUDString("IDS_OK").empty());
-    // The next use builds a new HUD system.
-    EXPECT_TRUE(GetHUDSystem()->IsInitialised());
+    // The next use builds a new HUD system, not started until its start.
+    EXPECT_FALSE(GetHUDSystem()->IsInitialised());
     DestroyHUDSystem();
 }
 

@@ -6,6 +6,7 @@
 #include "ChatMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgChatFace.h"
 #include "DlgChatInput.h"
 #include "DlgChatSpeakerView.h"
@@ -50,7 +51,7 @@ void ShowErrorBox(const char* key)
 
 } // namespace
 
-DlgBugleInput::DlgBugleInput() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgBugleInput = this; }
+DlgBugleInput::DlgBugleInput() : CHUDDialog(nullptr, -1, HUD_RECT()) { ClaimWindowGlobal(g_pDlgBugleInput, this); }
 
 DlgBugleInput::~DlgBugleInput()
 {

@@ -57,7 +57,7 @@ void ShowChatItemTips(int32_t kind, const uint8_t* record)
         g_pDlgChatItemTips->ShowItem(kind, record);
 }
 
-DlgChatItemTips::DlgChatItemTips() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgChatItemTips = this; }
+DlgChatItemTips::DlgChatItemTips() : CHUDDialog(nullptr, -1, HUD_RECT()) { ClaimWindowGlobal(g_pDlgChatItemTips, this); }
 
 DlgChatItemTips::~DlgChatItemTips()
 {

@@ -11,6 +11,7 @@
 #include "GangMemberList.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDEditBox.h"
@@ -62,15 +63,16 @@ const char* const kAppointComboMembers[DlgGangAppoint::kPosts] = {
     "m_ui.m_pCbxEssence6", "m_ui.m_pCbxEssence7", "m_ui.m_pCbxEssence8", "m_ui.m_pCbxMember2",
     "m_ui.m_pCbxMember3",  "m_ui.m_pCbxMember4"};
 
-// The item each combo box returns to when a change is not carried out;
-// emptied at every appointment attempt and whenever the combo boxes are
-// refilled (their items go then).
-CHUDListItem* g_AppointRevert[DlgGangAppoint::kPosts] = {};
+// The row each combo box returns to when a change is not carried out, by
+// the member it names (a refill deletes the rows, and one may run while the
+// question is up); emptied at every appointment attempt and whenever the
+// combo boxes are refilled.
+gangwindows::CComboRevert g_AppointRevert[DlgGangAppoint::kPosts];
 
 void ClearAppointReverts()
 {
-    for (CHUDListItem*& item : g_AppointRevert)
-        item = nullptr;
+    for (gangwindows::CComboRevert& revert : g_AppointRevert)
+        revert = gangwindows::CComboRevert();
 }
 
 } // namespace
@@ -301,10 +303,12 @@ void DlgGangAppoint::AssignPost(CHUDListItem* chosen, CHUDListItem* previous, in
         prompt = gangwindows::Format("IDS_DLG_GANGAPPOINT_DISMISS_PROMPT_FMT",
                                      gangwindows::Wide(std::string(BuddyName(*buddy))), title);
     }
+    const gangwindows::CComboRevert revert(previous);
+    CHUDBoxOwner owner(this);
     const int32_t result = CHUDMessageBox::Show(prompt, u"", kHUDMessageBoxOK | kHUDMessageBoxCancel);
-    if ((!enough && fromCombo) || result == kHUDMessageBoxCancel)
-        g_AppointRevert[post] = previous;
-    if (result != kHUDMessageBoxOK)
+    if ((!enough && fromCombo) || result != kHUDMessageBoxOK)
+        g_AppointRevert[post] = revert;
+    if (result != kHUDMessageBoxOK || !owner.Shown())
         return;
     if (current >= 0 && !IsOrdinaryPost(current) && enough)
         SendSocietyAction(520, "", current, "");
@@ -313,8 +317,8 @@ void DlgGangAppoint::AssignPost(CHUDListItem* chosen, CHUDListItem* previous, in
 
 void DlgGangAppoint::Revert(int32_t post)
 {
-    CHUDListItem* item = g_AppointRevert[post];
-    if (!item || !m_pCombos[post])
+    CHUDListItem* item = m_pCombos[post] ? g_AppointRevert[post].Find(m_pCombos[post]) : nullptr;
+    if (!item)
         return;
     m_bSelecting = true;
     m_pCombos[post]->SelectItem(item);

@@ -7,6 +7,7 @@
 #include "GameActions.h"
 #include "GangMemberList.h"
 #include "GangSpec.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
 #include "HUDLVItem.h"
@@ -125,7 +126,11 @@ void DlgGangManage::Leave()
     const GuildDataEntry* guild = gangwindows::Guild();
     const std::u16string name = guild ? gangwindows::Wide(guild->szName, sizeof(guild->szName)) : std::u16string();
     std::string typed;
-    if (ManageConfirm(gangwindows::Format("IDS_DLG_GANGMANAGE_CONFIRM_LEAVE", name), typed) && !typed.empty())
+    CHUDBoxOwner owner(this);
+    const bool confirmed = ManageConfirm(gangwindows::Format("IDS_DLG_GANGMANAGE_CONFIRM_LEAVE", name), typed);
+    if (!owner.Shown())
+        return;
+    if (confirmed && !typed.empty())
         SendSocietyAction(517, "", 0, typed.c_str());
     OnCancel();
 }
@@ -133,7 +138,11 @@ void DlgGangManage::Leave()
 void DlgGangManage::Dismiss()
 {
     std::string typed;
-    if (ManageConfirm(GetHUDString("IDS_DLG_GANGMANAGE_CONFIRM_DISMISS"), typed))
+    CHUDBoxOwner owner(this);
+    const bool confirmed = ManageConfirm(GetHUDString("IDS_DLG_GANGMANAGE_CONFIRM_DISMISS"), typed);
+    if (!owner.Shown())
+        return;
+    if (confirmed)
         SendSocietyAction(514, "", 0, typed.c_str());
     OnCancel();
 }

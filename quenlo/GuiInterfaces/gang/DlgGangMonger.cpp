@@ -12,6 +12,7 @@
 #include "GangMemberList.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDListItem.h"
@@ -38,14 +39,15 @@ const uint32_t kMongerEvents[] = {INLMSG_NOTIFY_BUDDY_INFO_UPDATE_GANG_ABILITY, 
                                   INLMSG_GANG_PLAYER_MEMBER_NOTIFY, INLMSG_GUILDSCIENCE_RESULT,
                                   INLMSG_S2C_PLAYER_LOGOUT};
 
-// The item each combo box returns to when a change is not carried out;
-// emptied at every appointment attempt and at every refill.
-CHUDListItem* g_MongerRevert[DlgGangMonger::kSlots] = {};
+// The row each combo box returns to when a change is not carried out, by
+// the member it names (a refill deletes the rows, and one runs while the
+// question is up); emptied at every appointment attempt and at every refill.
+gangwindows::CComboRevert g_MongerRevert[DlgGangMonger::kSlots];
 
 void ClearMongerReverts()
 {
-    for (CHUDListItem*& item : g_MongerRevert)
-        item = nullptr;
+    for (gangwindows::CComboRevert& revert : g_MongerRevert)
+        revert = gangwindows::CComboRevert();
 }
 
 std::u16string MongerName(const BuddyInfoEntry& buddy)
@@ -185,21 +187,28 @@ void DlgGangMonger::AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, i
         const GuildLevelTemplate* level =
             g_pDataTemplate ? g_pDataTemplate->GetGuildLevelTemplate(int32_t(guild->nLevel)) : nullptr;
         const int32_t fee = level ? level->iFeeBusinessMan : 0;
+        // The rows and the buddy records may go while the question is up (a
+        // member update refills the combo boxes): what is needed after it is
+        // kept by key.
+        const gangwindows::CComboRevert revert(previous);
         if (fromCombo && int64_t(guild->nFund) < int64_t(fee))
-            g_MongerRevert[index] = previous;
+            g_MongerRevert[index] = revert;
         const std::u16string name = MongerName(*buddy);
         const std::u16string prompt =
             fee < 1 ? gangwindows::Format("IDS_DLG_GANGAPPOINT_ASSIGN_MONGER_PROMPT_FMT1", name)
                     : gangwindows::Format("IDS_DLG_GANGAPPOINT_ASSIGN_MONGER_PROMPT_FMT", name,
                                           FormatCost(kMongerSilver, fee, 0));
+        const std::string target(BuddyName(*buddy));
+        CHUDBoxOwner owner(this);
         if (CHUDMessageBox::Show(prompt, u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK) {
             if (fromCombo)
-                g_MongerRevert[index] = previous;
+                g_MongerRevert[index] = revert;
             return;
         }
-        const std::string target(BuddyName(*buddy));
-        if (fromCombo && previous && previous->GetData() != 0) {
-            const BuddyInfoEntry* replaced = g_pSocialitySpec->FindBuddy(previous->GetData());
+        if (!owner.Shown() || !g_pSocialitySpec || !g_pSocialitySpec->FindBuddy(member))
+            return;
+        if (fromCombo && revert.HasMember()) {
+            const BuddyInfoEntry* replaced = g_pSocialitySpec->FindBuddy(revert.Member());
             if (replaced)
                 SendSocietyAction(522, target.c_str(), 0, std::string(BuddyName(*replaced)).c_str());
             return;
@@ -211,16 +220,20 @@ void DlgGangMonger::AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, i
         previous && g_pSocialitySpec ? g_pSocialitySpec->FindBuddy(previous->GetData()) : nullptr;
     if (!dismissed)
         return;
+    const uint32_t dismissedId = previous->GetData();
+    const std::string dismissedName(BuddyName(*dismissed));
+    CHUDBoxOwner owner(this);
     if (CHUDMessageBox::Show(gangwindows::Format("IDS_DLG_GANGAPPOINT_DISMISS_MONGER_PROMPT_FMT",
                                                  MongerName(*dismissed)),
-                             u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK)
-        SendSocietyAction(522, "", 0, std::string(BuddyName(*dismissed)).c_str());
+                             u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK &&
+        owner.Shown() && g_pSocialitySpec && g_pSocialitySpec->FindBuddy(dismissedId))
+        SendSocietyAction(522, "", 0, dismissedName.c_str());
 }
 
 void DlgGangMonger::Revert(int32_t index)
 {
-    CHUDListItem* item = g_MongerRevert[index];
-    if (!item || !m_pCombos[index])
+    CHUDListItem* item = m_pCombos[index] ? g_MongerRevert[index].Find(m_pCombos[index]) : nullptr;
+    if (!item)
         return;
     m_bSelecting = true;
     m_pCombos[index]->SelectItem(item);

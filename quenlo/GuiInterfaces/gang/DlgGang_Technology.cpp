@@ -9,6 +9,7 @@
 #include "GangMemberList.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -258,7 +259,14 @@ void DlgGang_Technology::Learn(const GuildScienceTemplate* science)
         return;
     if (g_pGangSpec && g_pGangSpec->HasScience(science->nScienceId))
         return;
-    if (CHUDMessageBox::Show(text, u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+    const uint32_t scienceId = science->nScienceId;
+    CHUDBoxOwner owner(this);
+    if (CHUDMessageBox::Show(text, u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK ||
+        !owner.Shown())
+        return;
+    // Checked again as things stand after the question.
+    science = g_pDataTemplate ? g_pDataTemplate->GetGuildScienceTemplate(scienceId) : nullptr;
+    if (!science)
         return;
     const int32_t failed = CheckRequirements(*science);
     if (failed > 0)

@@ -7,8 +7,10 @@
 #include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GangSpec.h"
+#include "HUDComboBox.h"
 #include "HUDContainer.h"
 #include "HUDDialog.h"
+#include "HUDListItem.h"
 #include "HUDStringTable.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
@@ -105,6 +107,18 @@ std::u16string Number(int64_t value)
     std::u16string out;
     FormatW(out, u"%I64d", value);
     return out;
+}
+
+CComboRevert::CComboRevert(const CHUDListItem* row) : m_bSet(row != nullptr), m_nMember(row ? row->GetData() : 0) {}
+
+CHUDListItem* CComboRevert::Find(CHUDComboBox* combo) const
+{
+    if (!m_bSet || !combo)
+        return nullptr;
+    for (int32_t index = 0; index < combo->GetItemCount(); ++index)
+        if (CHUDListItem* row = combo->GetItem(index); row && row->GetData() == m_nMember)
+            return row;
+    return nullptr;
 }
 
 } // namespace gangwindows

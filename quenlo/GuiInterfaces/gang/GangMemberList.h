@@ -9,8 +9,10 @@
 
 struct BuddyInfoEntry;
 struct GuildDataEntry;
+class CHUDComboBox;
 class CHUDContainer;
 class CHUDDialog;
+class CHUDListItem;
 class CHUDWindow;
 
 // The text of "IDS_GANG_TITLE_%d" for posts 0 to 17; empty for the others.
@@ -54,5 +56,24 @@ std::u16string Format(const char* key, const std::u16string& a);
 std::u16string Format(const char* key, const std::u16string& a, const std::u16string& b);
 std::u16string Format(const char* key, const std::u16string& a, const std::u16string& b, const std::u16string& c);
 std::u16string Number(int64_t value);
+
+// The row a post's combo box returns to when a change is not carried out,
+// kept by the member it names (its data word; 0 the empty row): a refill
+// of the combo box deletes its rows.
+class CComboRevert {
+public:
+    CComboRevert() = default;
+    explicit CComboRevert(const CHUDListItem* row);
+    bool IsSet() const { return m_bSet; }
+    // A row naming a member (not the empty one).
+    bool HasMember() const { return m_bSet && m_nMember != 0; }
+    uint32_t Member() const { return m_nMember; }
+    // The combo box's row of that member now, or null.
+    CHUDListItem* Find(CHUDComboBox* combo) const;
+
+private:
+    bool m_bSet = false;
+    uint32_t m_nMember = 0;
+};
 
 } // namespace gangwindows

@@ -10,6 +10,7 @@
 #include "DlgGangStorageAuthority.h"
 #include "GameActions.h"
 #include "GangStorageDAO.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
 #include "HUDLabel.h"
@@ -290,12 +291,15 @@ void PnlGangStorageArea::OnPlaceClick(int32_t position)
 void PnlGangStorageArea::Rename()
 {
     std::u16string text;
+    // The page being renamed is the one shown when asked.
+    const uint16_t page = GetPageKey();
+    CHUDBoxOwner owner(this);
     const int32_t answer =
         CHUDInputBox::Show(text, GetHUDString("IDS_DLG_GANGSTORAGE_STOR_SET_TITLE_PROMPT"), std::u16string(),
                            kHUDMessageBoxOK | kHUDMessageBoxCancel, std::u16string(), kAreaTitleLength);
-    if (answer == kHUDMessageBoxCancel || answer == 0)
+    if (answer != kHUDMessageBoxOK || !owner.Shown())
         return;
-    SendTitle(GetPageKey(), text);
+    SendTitle(page, text);
 }
 
 void PnlGangStorageArea::TakeAll()

@@ -11,6 +11,7 @@
 #include "GameActions.h"
 #include "GangStorageDAO.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -216,8 +217,9 @@ void PnlGangStorage_::OpenPage(int32_t side)
         return;
     const std::u16string text =
         FormatKey("IDS_DLG_GANGSTORAGE_STOR_AREAOPEN_FEE", FormatMoney(int64_t(fee->iCost), false, 0));
-    if (CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel) ==
-        kHUDMessageBoxCancel)
+    CHUDBoxOwner owner(this);
+    if (CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK ||
+        !owner.Shown())
         return;
     SendOperation(kOpOpenPage, PageKey(area, side));
 }

@@ -288,7 +288,7 @@ bool ConfirmPartnerChange(int32_t index)
     LockBagItem(index);
     const int32_t answer = Ask("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM", kHUDMessageBoxOK | kHUDMessageBoxCancel);
     UnlockBagItem(index);
-    return answer != kHUDMessageBoxCancel;
+    return answer == kHUDMessageBoxOK;
 }
 
 // Equipping onto the equipment position, from a slot drop or through the
@@ -304,7 +304,7 @@ void Equip(const ITEM_INSTANCE& entry, uint32_t position, bool preview)
         EndDragDisplay();
         if (Ask("IDS_DLG_PACKAGE_BINDCONFIRM", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
             return;
-        if (!(item = held.Find()))
+        if (!(item = held.Find()) || !(data = TemplateOf(item)))
             return;
     }
     if (data->nItemType == kTypeTalisman && g_pTrumpSpec) {
@@ -605,7 +605,7 @@ void DropTalismanExperience(int32_t usedIndex, CHUDWindow* target)
     const int32_t index = GetSlotIndex(target);
     if ((used->dwFlags & kFlagBound) && !(item->dwFlags & kFlagBound)) {
         CCursorMgr::GetInstance()->SetCursor(kCursorDefault);
-        if (Ask("IDS_TRUMP_ADD_EXP_WARNING", kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxCancel)
+        if (Ask("IDS_TRUMP_ADD_EXP_WARNING", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
             return;
     }
     SendUseItem(kBag, uint32_t(usedIndex), container, uint32_t(index));
@@ -718,10 +718,14 @@ void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* entry)
     const CHeldItem held(*entry);
     const ITEM_INSTANCE* item = entry;
     if (!(item->dwFlags & kFlagBound) && data->iBindType == 1) {
+        const bool fromBagSlot = slot != nullptr;
         if (Ask("IDS_DLG_PACKAGE_BINDCONFIRM", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
             return;
-        if (!(item = held.Find()))
+        // The item, its record and its bag slot are found again: the box ran
+        // server messages.
+        if (!(item = held.Find()) || !(data = TemplateOf(item)))
             return;
+        slot = fromBagSlot && g_pDlgPackage ? g_pDlgPackage->FindSlot(item->bySlot) : nullptr;
     }
     const uint32_t type = data->nItemType;
     switch (type) {

@@ -14,6 +14,7 @@
 #include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCircularBar.h"
 #include "HUDLabel.h"
@@ -352,9 +353,11 @@ void DlgItemSplit::OnSplit()
     std::u16string text;
     FormatW(text, GetHUDString("IDS_DLG_ITEMSPLIT_CONFIRM_FMT").c_str(),
             FormatCost(int32_t(materials->nComsumeCoinType), int32_t(materials->nComsumeCoinNum), 0));
+    CHUDBoxOwner owner(this);
     const int32_t answer = CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel);
-    // The box ran frames: the item may have left the slot or the bag.
-    if (answer == kHUDMessageBoxCancel || !FindHeldItem())
+    // The box ran frames: the window may have gone or been hidden, the item
+    // may have left the slot or the bag.
+    if (!owner.Shown() || answer != kHUDMessageBoxOK || !FindHeldItem())
         return;
     StartChant();
 }

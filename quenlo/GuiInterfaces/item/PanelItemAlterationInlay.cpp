@@ -7,6 +7,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgItemAlteration.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDDialog.h"
 #include "HUDLabel.h"
@@ -296,10 +297,11 @@ void PanelItemAlterationInlay::Inlay(int32_t row)
     const std::u16string gemName = InlayName(gemTemplate->szName, sizeof(gemTemplate->szName));
     const char* question =
         m_nStone[row] != 0 ? "IDS_DLG_ITEMALTERATION_INLAY_REPLACE_PROMPT" : "IDS_DLG_ITEMALTERATION_INLAY_PROMPT";
+    CHUDBoxOwner owner(this);
     if (CHUDMessageBox::Show(FormatWithName(question, gemName), std::u16string(),
                              kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes)
         return;
-    if (!stillThere())
+    if (!owner.Shown() || !stillThere())
         return;
     const ItemImage* item = ReadItemAgain();
     const bool gemBound = (readGem()->dwFlags & kInlayFlagBound) != 0;
@@ -310,7 +312,7 @@ void PanelItemAlterationInlay::Inlay(int32_t row)
         if (CHUDMessageBox::Show(FormatWithName("IDS_DLG_ITEMALTERATION_INLAY_BIND_PROMPT", itemName),
                                  std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes)
             return;
-        if (!stillThere())
+        if (!owner.Shown() || !stillThere())
             return;
     }
     CShellRequest(INLMSG_ITEM_ALTERATION_INLAY_REQUEST)

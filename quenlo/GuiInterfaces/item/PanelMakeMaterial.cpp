@@ -11,6 +11,7 @@
 #include "Datalayer.h"
 #include "DlgMake.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDComboBox.h"
@@ -614,11 +615,13 @@ void PanelMakeMaterial::Start()
     if (bound > 0) {
         std::u16string text;
         FormatW(text, GetHUDString("IDS_DLG_MAKE_MATERIAL_BIND_NOTIFY").c_str(), count - bound, bound);
+        CHUDBoxOwner owner(this);
         if (CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel) !=
             kHUDMessageBoxOK)
             return;
-        // The box pumped frames: the formula may have gone meanwhile.
-        if (m_nFormulaId != mixId)
+        // The box pumped frames: the window or the formula may have gone
+        // meanwhile.
+        if (!owner.Shown() || m_nFormulaId != mixId)
             return;
     }
     CShellRequest(INLMSG_MAKEMATERIAL_REQUEST).U32(mixId).U32(uint32_t(count)).ToServer(0);

@@ -11,6 +11,7 @@
 #include "DlgStallHost.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDDialog.h"
 #include "HUDInputBoxNumber.h"
@@ -217,7 +218,12 @@ int32_t PnlPackageBottom::BeginSplit(CHUDSlot* slot)
         return 0;
     ClearPick();
     CCursorMgr::GetInstance()->SetCursor(kPickCursor);
-    if (PickStack(slot, *item)) {
+    // The pick asks for the amount in a box.
+    CHUDBoxOwner owner(this);
+    const bool picked = PickStack(slot, *item);
+    if (!owner.Exists())
+        return 0;
+    if (picked) {
         SetDragIcon(slot);
         m_bLoopFlag = true;
         SetLockedCursor(kPlaceCursor);
@@ -280,7 +286,11 @@ void PnlPackageBottom::OnSplitDrop(CHUDMessage* message)
             CSystemMessage::GetInstance()->ShowStringTableText("IDS_DLG_PACKAGE_NONDEPARTABLE");
             return;
         }
-        if (PickStack(slot, *item)) {
+        CHUDBoxOwner owner(this);
+        const bool picked = PickStack(slot, *item);
+        if (!owner.Exists())
+            return;
+        if (picked) {
             SetDragIcon(slot);
             SetLockedCursor(kPlaceCursor);
         } else {
@@ -320,9 +330,12 @@ bool PnlPackageBottom::PickStack(CHUDSlot* slot, const ItemImage& item)
     m_nAmount = 0;
     slot->AddObjectState(kSlotStateHeld);
     int32_t amount = 0;
+    CHUDBoxOwner owner(this);
     const int32_t answer =
         CHUDInputBoxNumber::Show(amount, GetHUDString("IDS_DLG_PACKAGE_DEPART_NUM"),
                                  GetHUDString("IDS_DLG_PACKAGE_DEPART_CONFIRM"), 1, int32_t(item.nStackCount));
+    if (!owner.Shown())
+        return false;
     const ItemImage* still = FindPickedItem();
     if (answer != 1 || !still || still->nStackCount <= 1 || amount < 1 || uint32_t(amount) > still->nStackCount)
         return false;
@@ -361,9 +374,12 @@ void PnlPackageBottom::DropPickedAmount()
 {
     if (m_nPickedContainer == kItemContainerBag) {
         GetWindowManager()->ClearDragData();
+        CHUDBoxOwner owner(this);
         const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_DISCARD_YESNO"), std::u16string(),
                                                     kHUDMessageBoxYes | kHUDMessageBoxNo);
-        const ItemImage* item = FindPickedItem();
+        if (!owner.Exists())
+            return;
+        const ItemImage* item = owner.Shown() ? FindPickedItem() : nullptr;
         if (answer == kHUDMessageBoxYes && item && m_nAmount >= 1 && m_nAmount <= item->nStackCount) {
             if (g_pDlgP2PTrade && g_pDlgP2PTrade->IsVisible())
                 SendItemDrop(m_nPickedContainer, m_nPickedIndex, m_nAmount);

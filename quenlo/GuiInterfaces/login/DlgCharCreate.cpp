@@ -8,6 +8,7 @@
 #include "DialogFactory.h"
 #include "DlgCharRotate.h"
 #include "GameStatusManage.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDEditBox.h"
@@ -231,8 +232,11 @@ uint32_t DlgCharCreate::OnCreateResult(uint32_t, IMessageReader* reader)
 {
     const uint32_t reason = reader ? reader->ReadBits(32) : ~0u;
     CloseCreatingBox();
+    CHUDBoxOwner owner(this);
     if (const char* key = CreateFailureKey(reason))
         CHUDMessageBox::Show(GetHUDString(key), u"", kHUDMessageBoxOK);
+    if (!owner.Exists())
+        return 1;
     DlgCharRotate* rotate = DlgCharRotate::Instance();
     if (CHUDButton* create = rotate ? rotate->GetCreateCharButton() : nullptr)
         create->Enable(true);

@@ -14,6 +14,7 @@
 #include "DlgCharSelExit.h"
 #include "DlgServerList.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
 #include "HUDLabel.h"
@@ -364,34 +365,46 @@ void DlgCharSel::SendRestore(uint32_t charId)
 
 void DlgCharSel::DeleteChar()
 {
-    if (!m_nSelectedChar)
+    // The character is the one selected when the player asked: the boxes run
+    // server messages, and the selection may change meanwhile (a delete
+    // approved for another character refills the slots).
+    const uint32_t charId = m_nSelectedChar;
+    if (!charId)
         return;
-    const std::u16string& yes = GetHUDString("IDS_DLG_CHARSEL_YES");
+    const std::u16string yes = GetHUDString("IDS_DLG_CHARSEL_YES");
     std::u16string typed;
+    CHUDBoxOwner owner(this);
     const int32_t answer = CHUDInputBox::Show(typed, GetHUDString("IDS_DLG_CHARSEL_ENTERPASSWORD"),
                                               GetHUDString("IDS_DLG_CHARSEL_DELETECHAR"),
                                               kHUDInputBoxOK | kHUDInputBoxCancel, u"", int32_t(yes.size()));
-    if (answer != kHUDInputBoxOK || typed.empty())
+    if (!owner.Shown() || answer != kHUDInputBoxOK || typed.empty())
         return;
     typed = UpperCase(typed);
     if (typed != yes) {
         ShowOkBox(GetHUDString("IDS_DLG_CHARSEL_DELETE_ERROR"));
         return;
     }
-    int32_t slot = -1;
-    for (int32_t n = 0; n < kSlotCount; ++n)
-        if (m_pRadChars[n]->GetWindowData() == m_nSelectedChar)
-            slot = n;
+    const int32_t slot = FindCharSlot(charId);
     if (slot < 0)
         return;
     std::u16string confirm;
     FormatW(confirm, GetHUDString("IDS_DLG_CHARSEL_DELETE_CONFIRM").c_str(), m_pLblCharName[slot]->GetCaption());
     if (CHUDMessageBox::Show(confirm, GetHUDString("IDS_DLG_CHARSEL_DELETE_CAPTION"),
-                             kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+                             kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK ||
+        !owner.Shown() || FindCharSlot(charId) < 0)
         return;
     std::string text;
     WideToMultiByte(typed.c_str(), text, true);
-    CShellRequest(INLMSG_CHARCREATE_DELETE).U32(m_nSelectedChar).TextHandle(text.c_str()).ToServer(0);
+    CShellRequest(INLMSG_CHARCREATE_DELETE).U32(charId).TextHandle(text.c_str()).ToServer(0);
+}
+
+int32_t DlgCharSel::FindCharSlot(uint32_t charId) const
+{
+    int32_t slot = -1;
+    for (int32_t n = 0; n < kSlotCount; ++n)
+        if (m_pRadChars[n]->GetWindowData() == charId)
+            slot = n;
+    return slot;
 }
 
 void DlgCharSel::OnCountdownTick(CTimer*)

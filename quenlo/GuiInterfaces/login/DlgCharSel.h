@@ -76,6 +76,8 @@ public:
     CHUDButton* GetDeleteButton() const { return m_pBtnDeleteChar; }
 
 private:
+    // The slot showing the character, or -1.
+    int32_t FindCharSlot(uint32_t charId) const;
     void FillLastPosition(int32_t slot, const CHAR_DATA& record);
     void OnRadioEvent(int32_t slot, int32_t eventId);
     void OnDeleteClicked();

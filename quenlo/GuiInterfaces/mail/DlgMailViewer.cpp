@@ -8,6 +8,7 @@
 #include "DlgGuideSystem.h"
 #include "DlgMailBox.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -335,9 +336,17 @@ void DlgMailViewer::Pay()
         return;
     std::u16string prompt;
     FormatW(prompt, GetHUDString("IDS_DLGMAILOPEN_WILLPAY_PROMPT").c_str(), MoneyText());
-    if (CHUDMessageBox::Show(prompt, GetHUDString("IDS_PLEASE_CONFIRM"), kHUDMessageBoxOK | kHUDMessageBoxCancel) ==
-        kHUDMessageBoxOK)
-        SendMailOperate(kMailOperationPay, m_strMailId.c_str(), 0);
+    // The payment is for the mail shown when asked: a reply while the box is
+    // up (a delete done) may open the next mail in this viewer.
+    const std::string mailId = m_strMailId;
+    CHUDBoxOwner owner(this);
+    if (CHUDMessageBox::Show(prompt, GetHUDString("IDS_PLEASE_CONFIRM"), kHUDMessageBoxOK | kHUDMessageBoxCancel) !=
+            kHUDMessageBoxOK ||
+        !owner.Shown() || m_strMailId != mailId)
+        return;
+    const CMailEntry* again = ViewerMail(mailId);
+    if (again && again->nState == kMailStateUnpaid)
+        SendMailOperate(kMailOperationPay, mailId.c_str(), 0);
 }
 
 void DlgMailViewer::TakeMoney()
@@ -365,9 +374,12 @@ void DlgMailViewer::Delete()
 {
     if (m_strMailId.empty())
         return;
+    const std::string mailId = m_strMailId;
+    CHUDBoxOwner owner(this);
     if (CHUDMessageBox::Show(GetHUDString("IDS_DLGMAIL_INBOXITEM_DEL_PROMPT"), GetHUDString("IDS_PLEASE_CONFIRM"),
-                             kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK)
-        SendMailOperate(kMailOperationDelete, m_strMailId.c_str(), 0);
+                             kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK &&
+        owner.Shown() && m_strMailId == mailId)
+        SendMailOperate(kMailOperationDelete, mailId.c_str(), 0);
 }
 
 void DlgMailViewer::ShowHelp()

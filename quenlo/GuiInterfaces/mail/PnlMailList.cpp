@@ -8,6 +8,7 @@
 #include "Datalayer.h"
 #include "DlgMailBox.h"
 #include "DlgMailViewer.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDDialog.h"
@@ -429,8 +430,10 @@ void PnlMailList::DeleteChecked()
 {
     if (!m_pBtnDelete)
         return;
+    CHUDBoxOwner owner(this);
     if (CHUDMessageBox::Show(GetHUDString("IDS_DLGMAIL_INBOXITEM_DEL_PROMPT"), GetHUDString("IDS_PLEASE_CONFIRM"),
-                             kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+                             kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK ||
+        !owner.Shown())
         return;
     m_Pending.clear();
     for (int32_t row = 0; row < kRows; ++row) {

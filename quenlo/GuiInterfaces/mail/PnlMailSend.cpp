@@ -14,6 +14,7 @@
 #include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDDialog.h"
@@ -351,8 +352,15 @@ void PnlMailSend::Send()
         std::u16string question;
         FormatW(question, GetHUDString("IDS_PNLMAIL_SEND_CONFIRM_FMT").c_str(), FormatCost(kMailSendSilver, given, 0),
                 recipient, 1);
+        CHUDBoxOwner owner(this);
         if (CHUDMessageBox::Show(question, GetHUDString("IDS_PLEASE_CONFIRM"),
-                                 kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+                                 kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK ||
+            !owner.Shown())
+            return;
+        // The form is read again: a hide (a logout) clears it while the
+        // question is up, and the player may have changed it meanwhile.
+        if (m_pCbbReciverName->GetText() != recipient || m_pRadSendMoney->GetCheck() == 0 ||
+            GetSendAmount() != given || !m_pBtnSend->IsEnable())
             return;
     }
     const uint32_t mode = give ? kModeSendMoney : kModeAskMoney;

@@ -28,6 +28,7 @@
 #include "DlgTussleQueue.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDFactoryMgr.h"
 #include "HUDInput.h"
@@ -100,8 +101,6 @@ constexpr uint32_t kMiniMapQuitTussleMs = 30000;
 constexpr uint32_t kMiniMapQuitTussleSeconds = 30;
 constexpr int32_t kMiniMapQueueSize = 6;
 constexpr int32_t kMiniMapLineWait = 2;
-constexpr int32_t kMiniMapTickCancelled = 3;
-constexpr int32_t kMiniMapBoxCancel = 8;
 constexpr uint32_t kMiniMapYellow = 0xFFFFFF00u;
 constexpr uint32_t kMiniMapGreen = 0xFF00FF00u;
 constexpr int32_t kMiniMapFontStyle = 10000;
@@ -981,10 +980,16 @@ uint32_t DlgMiniMap::OnLineSwitchResponse(IMessageReader* reader)
     std::u16string caption = GetHUDString("IDS_DLGMINMAP_BRANCH");
     std::u16string format = GetHUDString("IDS_DLGMINMAP_BRANCH_TIME");
     std::u16string button = GetHUDString("IDS_DLGMINMAP_BRANCH_RESUME");
+    // The line asked for; the box runs server messages, and the world may be
+    // left meanwhile (the box is cancelled then).
+    const int32_t lineId = m_nTargetLineId;
+    CHUDBoxOwner owner(this);
     const int answer = ShowTickMessageBox(int32_t(wait / 1000), caption, format, button);
-    // Only the player's press asks again; a countdown that ran out does not.
-    if (answer == kMiniMapTickCancelled && MiniMapPlayer() && m_nTargetLineId != 0)
-        SendLineSwitch(1, m_nTargetLineId);
+    // Only the player's press asks again; a countdown that ran out, or a box
+    // cancelled from outside, does not.
+    if (answer == kTickBoxPressed && owner.Exists() && MiniMapPlayer() && lineId != 0 &&
+        m_nTargetLineId == lineId)
+        SendLineSwitch(1, lineId);
     return 1;
 }
 
@@ -1048,7 +1053,7 @@ void DlgMiniMap::OnMapInstMenu(CHUDMessage*)
 {
     const int32_t answer =
         CHUDMessageBox::Show(GetHUDString("IDS_DLG_MINIMAP_MAPINST_EXITCONFIRM"), GetEmptyHUDText(), 9);
-    if (answer == 0 || answer == kMiniMapBoxCancel)
+    if (answer != kHUDMessageBoxOK)
         return;
     CShellRequest(INLMSG_C2D_MAPINST_RQACTION).U32(1).U32(0).ToServer(0);
 }

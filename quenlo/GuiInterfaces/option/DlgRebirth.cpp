@@ -13,6 +13,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessageBox.h"
@@ -242,13 +243,16 @@ void DlgRebirth::SendRebirth(int32_t type)
 
 void DlgRebirth::OnButton(int32_t type)
 {
+    // The confirmation runs server messages: the dialog may be hidden (the
+    // player raised meanwhile) or gone when it returns.
+    CHUDBoxOwner owner(this);
     switch (type) {
     case 0:
-        if (ApplyOptions() || ConfirmRebirth(0))
+        if (ApplyOptions() || (ConfirmRebirth(0) && owner.Shown()))
             SendRebirth(0);
         break;
     case 1:
-        if (ConfirmRebirth(1))
+        if (ConfirmRebirth(1) && owner.Shown())
             SendRebirth(1);
         break;
     case 2:

@@ -6,6 +6,7 @@
 #include "GameActions.h"
 #include "GameOptionStore.h"
 #include "GuideSystem.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDMessage.h"
@@ -143,9 +144,13 @@ void DlgSystOpt::ShowHelp()
 
 void DlgSystOpt::Apply()
 {
-    if (m_pVideo && m_pVideo->NeedsRestart())
+    if (m_pVideo && m_pVideo->NeedsRestart()) {
+        CHUDBoxOwner owner(this);
         CHUDMessageBox::Show(GetHUDString("IDS_DLG_BOX_EFFECTIVE"), GetHUDString("IDS_DLG_BOXTITLE_EFFECTIVE"),
                              kHUDMessageBoxOK);
+        if (!owner.Exists())
+            return;
+    }
     if (m_pVideo) {
         if (PanelSystOptVideoDisplay* display = m_pVideo->m_pDisplay) {
             display->Save("");

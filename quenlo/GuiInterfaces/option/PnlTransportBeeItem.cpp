@@ -10,6 +10,7 @@
 #include "CMapMgr.h"
 #include "DAOBee.h"
 #include "DataTemplate.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDFrame.h"
 #include "HUDInputBox.h"
@@ -231,15 +232,19 @@ void PnlTransportBeeItem::OnShowOnMap()
 void PnlTransportBeeItem::OnRename()
 {
     std::u16string name;
+    // The record renamed is this row's when asked: a logout while the box is
+    // up deletes every row.
+    const int32_t record = m_nRecordIndex;
+    CHUDBoxOwner owner(this);
     const int32_t result = CHUDInputBox::Show(name, GetHUDString("IDS_DLG_TRANSPORT_INPUTNAME"), GetEmptyHUDText(),
                                               kKyvBoxOK | kKyvBoxCancel, m_pLblName ? m_pLblName->GetCaption()
                                                                                     : std::u16string(),
                                               kNameMaxLength);
-    if (result == kKyvBoxCancel)
+    if (result != kKyvBoxOK || !owner.Shown())
         return;
     std::string utf8;
     KyvWideToUtf8(name.data(), name.size(), utf8);
-    CShellRequest(INLMSG_C2S_BEE_TITLE_CHANGE_REQUEST).U32(uint32_t(m_nRecordIndex)).Text(utf8.c_str()).ToServer(0);
+    CShellRequest(INLMSG_C2S_BEE_TITLE_CHANGE_REQUEST).U32(uint32_t(record)).Text(utf8.c_str()).ToServer(0);
 }
 
 void PnlTransportBeeItem::OnTransmit()

@@ -47,7 +47,7 @@ bool ConfirmDefaults(const char* textKey)
 {
     const int32_t answer = CHUDMessageBox::Show(GetHUDString(textKey), GetHUDString("IDS_DLG_SYSTEMOPT_CONFIRMSET"),
                                                 kHUDMessageBoxYes | kHUDMessageBoxNo);
-    return answer != kHUDMessageBoxNo && answer != 0;
+    return answer == kHUDMessageBoxYes;
 }
 
 void RunCommand(const char* line)

@@ -185,8 +185,8 @@ void PnlFellowInnateNode::OnUpgrade()
         const std::string body = GetRichMarkupOpen(1) + BuildTalentLevelTip(*next) + GetRichMarkupClose(1);
         // The box runs modally; this node may be rebuilt meanwhile, so
         // nothing of it is touched after the answer.
-        if (ShowRichMessageBox(body.c_str(), GetHUDString("IDS_DLG_FELLOW_MSG_UPGRADE_CAPTION"), 1, nullptr, 1) ==
-            kRichBoxCancel)
+        if (ShowRichMessageBox(body.c_str(), GetHUDString("IDS_DLG_FELLOW_MSG_UPGRADE_CAPTION"), 1, nullptr, 1) !=
+            kRichBoxOK)
             return;
     }
     CShellRequest(INLMSG_C2D_TALENT_NAZARITE).U32(talentId).ToServer(0);

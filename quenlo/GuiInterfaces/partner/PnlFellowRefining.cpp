@@ -19,6 +19,7 @@
 #include "DlgPackage.h"
 #include "DlgRichMessageBox.h"
 #include "FellowRefineHint.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -740,9 +741,9 @@ void PnlFellowRefining::OpenNextFurnace()
     const std::string body = GetRichMarkupOpen(1) + BuildOpenFurnaceText(*slot) + GetRichMarkupClose(1);
     // The furnace counted is the one asked about; the panel may go meanwhile.
     const int32_t furnace = m_nOpened;
-    CHUDSourceWatch watch(this);
+    CHUDBoxOwner owner(this);
     const int32_t answer = ShowRichMessageBox(body.c_str(), u"", 1, nullptr, 1);
-    if (answer != kRichBoxCancel && answer != kRichBoxNotShown && watch.Alive())
+    if (answer == kRichBoxOK && owner.Shown())
         SendOperation(furnace, OP_OPEN, 0);
 }
 
@@ -967,9 +968,9 @@ void PnlFellowRefining::StartRefining(int32_t furnace, int32_t bagSlot)
     }
     const std::string body = GetRichMarkupOpen(1) + BuildRefineText(*refine) + GetRichMarkupClose(1);
     // A box that could not be shown asked nothing: no request then either.
-    CHUDSourceWatch watch(this);
+    CHUDBoxOwner boxOwner(this);
     const int32_t answer = ShowRichMessageBox(body.c_str(), u"", 1, nullptr, 1);
-    if (answer != kRichBoxCancel && answer != kRichBoxNotShown && watch.Alive())
+    if (answer == kRichBoxOK && boxOwner.Shown())
         SendOperation(furnace, OP_REFINE, uint32_t(bagSlot));
 }
 

@@ -359,7 +359,7 @@ void PnlFellowRefiningPet::Rename()
     std::u16string name;
     const int32_t answer = CHUDInputBox::Show(name, GetHUDString("IDS_DLG_STALLHOST_LBLEDIT_FELLOWNAME"),
                                               GetEmptyHUDText(), kPetNameFlags, u"", kPetNameLength, &m_RenameBox);
-    if (answer == kHUDMessageBoxCancel || answer == 0)
+    if (answer != kHUDInputBoxOK)
         return;
     if (name.empty()) {
         CSystemMessage::GetInstance()->ShowById(kPetMsgEmptyName);

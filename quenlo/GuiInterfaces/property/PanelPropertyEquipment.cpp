@@ -20,6 +20,7 @@
 #include "DlgMiddlePrompt.h"
 #include "Datalayer.h"
 #include "DlgTrumpSynthesize.h"
+#include "HUDBoxOwner.h"
 #include "HUDDialog.h"
 #include "HUDTrumpCard.h"
 #include "GameActions.h"
@@ -423,11 +424,20 @@ void PanelPropertyEquipment::TakeOff(int32_t position)
         if (g_pDlgTrumpSynthesize)
             g_pDlgTrumpSynthesize->ForgetPendingUnequip();
         break;
-    case 47:
+    case 47: {
+        // The box runs server messages: the worn partner item is found
+        // again by its key afterwards.
+        const std::string key(ItemView{item}.Key());
+        CHUDBoxOwner owner(this);
         if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"), std::u16string(),
-                                 kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+                                 kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK ||
+            !owner.Shown())
+            return;
+        item = g_pItemDAO->GetItem(kWornContainer, uint32_t(position));
+        if (!item || std::string(ItemView{item}.Key()) != key)
             return;
         break;
+    }
     default:
         break;
     }
@@ -554,8 +564,15 @@ void PanelPropertyEquipment::OnSlotDrop(int32_t position, CHUDDragMessage* drag)
             cursors->SetDefaultCursor();
             cursors->Unlock();
         }
+        // The box runs server messages: the item is found again by its key,
+        // and this panel checked, afterwards.
+        CHUDBoxOwner owner(this);
         if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"), std::u16string(),
-                                 kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+                                 kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK ||
+            !owner.Shown())
+            return;
+        item = g_pItemDAO->GetItem(kWornContainer, uint32_t(position));
+        if (!item || std::string(ItemView{item}.Key()) != key)
             return;
     }
     UseSlotItem(item, uint32_t(slot->GetSlotKind()), uint32_t(slot->GetSlotIndex()));

@@ -14,6 +14,7 @@
 #include "DialogFactory.h"
 #include "DlgTrumpShortcutBar.h"
 #include "GuiServices.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDDialog.h"
 #include "HUDLabel.h"
@@ -457,12 +458,14 @@ void PanelPropertyTrump::OnAbandonClick(int32_t row)
     std::u16string text;
     FormatW(text, GetHUDString("IDS_DLG_PROPERTY_TALISMAN_SPELL_ABANDON_CONFIRM").c_str(),
             TrumpWide(spell->szName, sizeof(spell->szName)));
-    if (CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes)
+    // What the request names is taken when asked.
+    const uint32_t spellId = spell->nSpellId;
+    const uint32_t position = uint32_t(m_nSelected + kFirstPosition);
+    CHUDBoxOwner owner(this);
+    if (CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes ||
+        !owner.Shown())
         return;
-    CShellRequest(INLMSG_TRUMP_REQUESTABANDBON)
-        .U32(spell->nSpellId)
-        .U32(uint32_t(m_nSelected + kFirstPosition))
-        .ToServer(0);
+    CShellRequest(INLMSG_TRUMP_REQUESTABANDBON).U32(spellId).U32(position).ToServer(0);
 }
 
 void PanelPropertyTrump::OnSlotRightClick()

@@ -14,6 +14,7 @@
 #include "DlgBusinessBuy.h"
 #include "DlgGuideSystem.h"
 #include "DlgPackage.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -374,14 +375,14 @@ void DlgBusiness::SellItem(CHUDSlot* bagSlot)
     if (CHUDMessageBox* box = m_OpenBox.Get())
         box->OnCancel();
     m_bSellPending = true;
-    CHUDSourceWatch watch(this);
+    CHUDBoxOwner owner(this);
     const int32_t answer =
         CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel, &m_OpenBox);
     // Only OK sells: a box closed because the window went away (or the
     // sale was dropped meanwhile) sells nothing.
-    if (!watch.Alive())
+    if (!owner.Exists())
         return;
-    if (answer != kHUDMessageBoxOK || !m_bSellPending) {
+    if (answer != kHUDMessageBoxOK || !owner.Shown() || !m_bSellPending) {
         m_bSellPending = false;
         return;
     }
@@ -406,29 +407,31 @@ void DlgBusiness::OnActionResponse(uint32_t price, uint32_t result)
         m_bSellPending = false;
         return;
     }
-    // Each question runs frames and server messages: the buy dialog and
-    // this window are looked up or checked again when it returns.
-    CHUDSourceWatch watch(this);
+    // Each question runs frames and server messages: the buy panel and this
+    // window are checked again when it returns.
+    CHUDBoxOwner owner(this);
     if (buy && buy->IsActive()) {
         buy->SetUnitPrice(price);
+        CHUDBoxOwner buyOwner(buy);
         const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_DLGNPCSHOP_PRICECHANGE_BUYCONFIR"),
                                                     std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo);
-        if ((buy = g_pDlgBusinessBuy) != nullptr) {
-            if (answer == kHUDMessageBoxYes)
-                buy->SendBuy();
-            else
-                buy->Close();
-        }
-        if (!watch.Alive())
+        // The buy goes only while the panel still holds the goods asked
+        // about (it waits hidden for the answer): one closed meanwhile has
+        // dropped them (its goods index is back at 0).
+        if (buyOwner.Exists() && answer == kHUDMessageBoxYes && buy->IsActive())
+            buy->SendBuy();
+        else if (buyOwner.Exists())
+            buy->Close();
+        if (!owner.Exists())
             return;
     }
     if (!m_bSellPending)
         return;
     const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_DLGNPCSHOP_PRICECHANGE_SELLCONFIR"),
                                                 std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo, &m_OpenBox);
-    if (!watch.Alive())
+    if (!owner.Exists())
         return;
-    if (answer == kHUDMessageBoxYes && m_bSellPending)
+    if (answer == kHUDMessageBoxYes && owner.Shown() && m_bSellPending)
         SendBusinessSell(m_nSellCount, price, m_nSellBagSlot);
     else
         m_bSellPending = false;

@@ -8,6 +8,7 @@
 #include "DlgCurrencyCharge.h"
 #include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"
 #include "HUDLabel.h"
@@ -261,11 +262,14 @@ void DlgCurrencyExchange::Exchange(const Side& side)
     std::u16string text;
     FormatW(text, GetHUDString(side.confirmKey).c_str(), FormatMoney(amount, false, 0).c_str(),
             FormatMoney(gained, false, 0).c_str());
+    const uint32_t from = side.fromType;
+    const uint32_t to = side.toType;
+    CHUDBoxOwner owner(this);
     const int32_t answer = CHUDMessageBox::Show(text, GetHUDString("IDS_PLEASE_CONFIRM"),
                                                 kHUDMessageBoxYes | kHUDMessageBoxNo);
-    if (answer != kHUDMessageBoxYes)
+    if (answer != kHUDMessageBoxYes || !owner.Shown())
         return;
-    CShellRequest(INLMSG_CURRENCY_EXCHANGE_REQUEST).U32(side.fromType).U32(side.toType).U32(uint32_t(amount)).ToServer();
+    CShellRequest(INLMSG_CURRENCY_EXCHANGE_REQUEST).U32(from).U32(to).U32(uint32_t(amount)).ToServer();
 }
 
 void DlgCurrencyExchange::ShowBalances()

@@ -119,7 +119,7 @@ bool DlgJudge::Open(int64_t fee, uint32_t container, uint32_t position)
     if (text.empty())
         return false;
     const int32_t answer = ShowRichMessageBox(text.c_str(), std::u16string(), kJudgeQuestionButtons, &m_OpenRichBox);
-    if (answer == kRichBoxCancel)
+    if (answer != kRichBoxOK)
         return false;
     CShellRequest(INLMSG_ITEM_JUDGE_REQUEST).Bits(1, 8).Bits(container & 0xFF, 8).Bits(position & 0xFFFF, 16).ToServer();
     return true;

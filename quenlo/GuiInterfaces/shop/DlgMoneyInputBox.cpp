@@ -67,6 +67,11 @@ void DlgMoneyInputBox::Cancel()
     m_nResult = kCancelled;
 }
 
+void DlgMoneyInputBox::OnCancel()
+{
+    Cancel();
+}
+
 int32_t DlgMoneyInputBox::GetAmount() const
 {
     const int64_t ding = m_pEdtDing ? m_pEdtDing->GetValue() : 0;
@@ -172,12 +177,17 @@ int32_t DlgMoneyInputBox::DoModal(int32_t* amount, uint32_t flags, const std::u1
         dialog->Set(box);
     box->ApplyFlags(flags);
 
+    CHUDSourceWatch watch(box);
     box->ShowModal();
-
-    screen->RemoveWindow(box, false);
-    const int32_t result = box->GetResult();
-    if (result != kCancelled && amount)
-        *amount = box->GetAmount();
+    if (!watch.Alive())
+        return kCancelled;
+    if (CHUDScreen* own = box->GetScreen())
+        own->RemoveWindow(box, false);
+    // Closed without a button (the engine shutting down): cancelled.
+    const int32_t result = box->GetResult() == kConfirmed ? kConfirmed : kCancelled;
+    const int32_t entered = box->GetAmount();
     delete box;
+    if (result == kConfirmed && amount)
+        *amount = entered;
     return result;
 }

@@ -35,13 +35,15 @@ public:
 
     int OnInitDialog() override;
     void OnKeyDown(CHUDKeyMessage* message) override;
+    // Cancelled from outside (the screen's modal boxes cancelled).
+    void OnCancel() override;
 
     // Asks for a sum modally. A title or unit text that is not empty
     // replaces the layout's caption or unit label (which is then shown);
     // *dialog (when given) receives the box once it is on the screen.
     // Answers kConfirmed, kCancelled, or kNotShown without a screen or
-    // layout. *amount is written unless the box was cancelled or never
-    // shown.
+    // layout; a box closed some other way (cancelled from outside) answers
+    // kCancelled. *amount is written only when the box was confirmed.
     static int32_t DoModal(int32_t* amount, uint32_t flags, const std::u16string& title,
                            const std::u16string& unit, THUDBoxRef<DlgMoneyInputBox>* dialog = nullptr);
 

@@ -18,6 +18,7 @@
 #include "DlgPackage.h"
 #include "DlgRichMessageBox.h"
 #include "DlgSystemPrompt.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "HUDRadioButton.h"
@@ -108,8 +109,8 @@ const ItemTemplate* NpcShopTemplate(uint32_t templateId)
     return g_pDataTemplate && templateId ? g_pDataTemplate->GetItemTemplate(templateId) : nullptr;
 }
 
-// Asks the priced question; true unless the player refused (a box that
-// could not be shown counts as yes).
+// Asks the priced question; true only for the player's OK (a box closed in
+// another way, or not shown at all, is no yes).
 bool AskShopPrice(int64_t price, const char* key, const std::u16string& caption, bool& asked)
 {
     std::string text;
@@ -117,7 +118,7 @@ bool AskShopPrice(int64_t price, const char* key, const std::u16string& caption,
     asked = !text.empty();
     if (!asked)
         return false;
-    return ShowRichMessageBox(text.c_str(), caption, kShopQuestionButtons) != kRichBoxCancel;
+    return ShowRichMessageBox(text.c_str(), caption, kShopQuestionButtons) == kRichBoxOK;
 }
 
 } // namespace
@@ -337,8 +338,14 @@ void DlgNpcShop::OnJudgeDrop(CHUDMessage* message)
         return;
     if (CheckItemNotLocked(item)) {
         const ItemTemplate* data = NpcShopTemplate(item->nTemplateId);
-        if (data && g_pDlgJudge)
-            m_bJudgeResult = g_pDlgJudge->Open(int64_t(data->iJudgeFee), kShopBag, item->bySlot);
+        if (data && g_pDlgJudge) {
+            // The appraisal asks in a box first.
+            CHUDBoxOwner owner(this);
+            const bool opened = g_pDlgJudge->Open(int64_t(data->iJudgeFee), kShopBag, item->bySlot);
+            if (!owner.Exists())
+                return;
+            m_bJudgeResult = opened;
+        }
     }
     drag->SetResultFlags(bag_actions::kDropHandled, 1);
 }
@@ -362,13 +369,19 @@ void DlgNpcShop::RepairAll()
 void DlgNpcShop::OnRepairPrice(uint32_t price)
 {
     bool asked = false;
+    // The repair is the one asked about when the price came.
+    const int32_t mode = m_nConfirmMode;
+    const std::string key = m_strConfirmKey;
+    CHUDBoxOwner owner(this);
     const bool yes = AskShopPrice(int64_t(price), "IDS_DLGNPCSHOP_REPAIRALL_BOX_FRONT",
                                   GetHUDString("IDS_DLGNPCSHOP_REPAIRALL_TITLE"), asked);
-    if (asked && yes) {
-        if (m_nConfirmMode == kConfirmRepairAll)
+    if (!owner.Exists())
+        return;
+    if (asked && yes && owner.Shown()) {
+        if (mode == kConfirmRepairAll)
             SendShopRequest(kShopRepairAll, 0, 0, 0, false);
-        else if (m_nConfirmMode == kConfirmRepairItem)
-            SendRepairItem(FindBagItemByUid(m_strConfirmKey.c_str()), 0);
+        else if (mode == kConfirmRepairItem)
+            SendRepairItem(FindBagItemByUid(key.c_str()), 0);
     }
     m_nConfirmMode = kConfirmNone;
     m_strConfirmKey.clear();

@@ -19,6 +19,7 @@
 #include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -366,10 +367,10 @@ void DlgP2PTrade::OnLockButton()
 void DlgP2PTrade::OnMoneyButton()
 {
     int32_t amount = 0;
-    CHUDSourceWatch watch(this);
+    CHUDBoxOwner owner(this);
     const int32_t result = DlgMoneyInputBox::DoModal(&amount, DlgMoneyInputBox::kFocusWen, std::u16string(),
                                                      std::u16string(), &m_MoneyBox);
-    if (result != DlgMoneyInputBox::kConfirmed || !watch.Alive())
+    if (result != DlgMoneyInputBox::kConfirmed || !owner.Shown())
         return;
     // The box hands back 0 .. 2^31 - 1; never more than the player holds.
     int64_t offer = std::max<int64_t>(amount, 0);

@@ -15,6 +15,7 @@
 #include "DlgPackage.h"
 #include "GuiTextFormats.h"
 #include "HUDBitLabel.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDDialog.h"
 #include "HUDLVItem.h"
@@ -348,11 +349,26 @@ void PnlSaleAgentMine::TakeBack()
     for (int32_t i = 0; i < m_pSaleLstvItems->GetRowCount(); ++i)
         if (m_pSaleLstvItems->GetItemAt(i, 0) == row)
             m_nReselectRow = i;
-    if (MineTimeLeft(*goods, m_Header) > 0 && goods->sale_state == 0 &&
-        CHUDMessageBox::Show(GetHUDString("IDS_DLG_SALEAGENT_CANCEL_SALE"), GetHUDString("IDS_PLEASE_CONFIRM"),
-                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes)
-        return;
-    CShellRequest(INLMSG_SALEAGENT_SALE_GETBACK).Text(goods->sale_id).ToServer(0);
+    // The sale is kept by its id: the list runs its fetches from the draw,
+    // which runs while the box is up, and a finished fetch or a take-back
+    // answer replaces or erases the records meanwhile.
+    const std::string saleId(goods->sale_id, strnlen(goods->sale_id, sizeof(goods->sale_id)));
+    if (MineTimeLeft(*goods, m_Header) > 0 && goods->sale_state == 0) {
+        CHUDBoxOwner owner(this);
+        if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_SALEAGENT_CANCEL_SALE"), GetHUDString("IDS_PLEASE_CONFIRM"),
+                                 kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes ||
+            !owner.Shown() || !HasSale(saleId))
+            return;
+    }
+    CShellRequest(INLMSG_SALEAGENT_SALE_GETBACK).Text(saleId.c_str()).ToServer(0);
+}
+
+bool PnlSaleAgentMine::HasSale(const std::string& saleId) const
+{
+    for (const SaleAgentGoods& goods : m_Records)
+        if (saleId == std::string(goods.sale_id, strnlen(goods.sale_id, sizeof(goods.sale_id))))
+            return true;
+    return false;
 }
 
 int PnlSaleAgentMine::Render(CHUDRenderMessage* message)

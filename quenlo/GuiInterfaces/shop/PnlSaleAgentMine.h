@@ -83,6 +83,8 @@ private:
     void ClearFormByPlayer();
     void RebuildList();
     void AddRow(int32_t rowId, const SaleAgentGoods& goods, int64_t serverTime);
+    // Whether the player's list still holds the sale of that id.
+    bool HasSale(const std::string& saleId) const;
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
 
     CHUDSlot* m_pSltItem = nullptr;

@@ -86,6 +86,11 @@ void DlgRichMessageBox::Refuse()
     m_nResult = kRichBoxCancel;
 }
 
+void DlgRichMessageBox::OnCancel()
+{
+    Refuse();
+}
+
 void DlgRichMessageBox::OnKeyDown(CHUDKeyMessage* message)
 {
     switch (message->m_Key) {
@@ -173,10 +178,14 @@ int32_t ShowRichMessageBox(const char* body, const std::u16string& caption, int3
     if (openBox)
         openBox->Set(box);
 
+    CHUDSourceWatch watch(box);
     box->ShowModal();
-
-    const int32_t result = box->GetResult();
-    screen->RemoveWindow(box, false);
+    if (!watch.Alive())
+        return kRichBoxCancel;
+    // Closed without a button (the engine shutting down): cancelled.
+    const int32_t result = box->GetResult() == kRichBoxOK ? kRichBoxOK : kRichBoxCancel;
+    if (CHUDScreen* own = box->GetScreen())
+        own->RemoveWindow(box, false);
     delete box;
     return result;
 }

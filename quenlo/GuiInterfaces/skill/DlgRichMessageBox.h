@@ -30,6 +30,9 @@ public:
 
     int OnInitDialog() override;
     void OnKeyDown(CHUDKeyMessage* message) override;
+    // Cancelled from outside (the screen's modal boxes cancelled): answers
+    // kRichBoxCancel.
+    void OnCancel() override;
 
     // Appends the markup document to the body and fits the box to it.
     void SetContent(const char* markup);
@@ -72,8 +75,8 @@ private:
 // document (a "Content" root with its paragraphs), an empty caption shows
 // "IDS_MESSAGEBOX". The button set is accepted for the callers' sake; both
 // buttons always show. While the box runs, *openBox (when given) holds it;
-// it is empty again on return (the caller may go meanwhile). Answers kRichBoxOK, kRichBoxCancel, or
-// kRichBoxNotShown when there is no screen, the layout failed, or the box
-// was closed some other way.
+// it is empty again on return (the caller may go meanwhile). Answers kRichBoxOK, kRichBoxCancel (also
+// for a box closed some other way), or kRichBoxNotShown when there is no
+// screen or the layout failed.
 int32_t ShowRichMessageBox(const char* body, const std::u16string& caption, int32_t buttons,
                            THUDBoxRef<DlgRichMessageBox>* openBox = nullptr, int32_t framed = 1);

@@ -12,6 +12,7 @@
 #include "DlgRichMessageBox.h"
 #include "GuiServices.h"
 #include "HUDArrow.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDFrame.h"
 #include "HUDLabel.h"
@@ -274,11 +275,18 @@ void PanelSpellStudy::Study(int32_t cell)
         std::string body = GetRichMarkupOpen(1);
         body += BuildSpellStudyText(*costly, false);
         body += GetRichMarkupClose(1);
-        // The skill book may go while the question runs.
-        CHUDSourceWatch watch(this);
+        // The skill book may go while the question runs; the spells are
+        // found again by id after it.
+        const uint32_t spellId = spell->nSpellId;
+        const uint32_t costlyId = costly->nSpellId;
+        CHUDBoxOwner owner(this);
         const int32_t answer = ShowRichMessageBox(
             body.c_str(), GetHUDString("IDS_PANELSPELLSTUDY_CONFIRM_MESSAGEBOX"), 1, &m_ConfirmBox, 1);
-        if (answer != kRichBoxOK || !watch.Alive())
+        if (answer != kRichBoxOK || !owner.Shown() || !g_pDataTemplate)
+            return;
+        spell = g_pDataTemplate->GetSpellTemplate(spellId);
+        costly = g_pDataTemplate->GetSpellTemplate(costlyId);
+        if (!spell || !costly)
             return;
     }
     if (learned && !CheckUpgrade(*costly))

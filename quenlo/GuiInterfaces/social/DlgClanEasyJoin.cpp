@@ -13,6 +13,7 @@
 #include "DlgGuideSystem.h"
 #include "DlgSociality.h"
 #include "GameActions.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDLVItem.h"
@@ -412,7 +413,6 @@ void DlgClan_Possie::OnPostChosen(int32_t index, CHUDListItem* chosen, CHUDListI
 {
     if (m_bRestoring || index < 0 || index >= kPosts)
         return;
-    CHUDComboBox* combo = m_pCombos[index];
     const int32_t post = index + 1;
     const uint32_t member = chosen ? chosen->GetData() : 0;
     const uint32_t before = previous ? previous->GetData() : 0;
@@ -431,15 +431,31 @@ void DlgClan_Possie::OnPostChosen(int32_t index, CHUDListItem* chosen, CHUDListI
             return;
         FormatW(text, GetHUDString("IDS_DLG_CLAN_POSSIE_MSG2").c_str(), SocialityList::Name(*buddy), PossieName(post));
     }
-    if (CHUDMessageBox::Show(text, u"", kHUDMessageBoxYes | kHUDMessageBoxNo) == kHUDMessageBoxYes) {
+    // The box runs server messages: a logout empties the buddy list and a
+    // member update refills the combo boxes meanwhile. What is needed after
+    // it is kept by key.
+    const std::string name = member ? SocialityList::NameA(*buddy) : std::string();
+    const bool restore = previous != nullptr;
+    CHUDBoxOwner owner(this);
+    const int32_t answer = CHUDMessageBox::Show(text, u"", kHUDMessageBoxYes | kHUDMessageBoxNo);
+    if (!owner.Shown())
+        return;
+    if (answer == kHUDMessageBoxYes) {
+        if (member && (!g_pSocialitySpec || !g_pSocialitySpec->GetBuddy(member)))
+            return;
         if (g_pDlgSociality)
-            g_pDlgSociality->RequestClanPost(post, member ? SocialityList::NameA(*buddy).c_str() : nullptr);
+            g_pDlgSociality->RequestClanPost(post, member ? name.c_str() : nullptr);
         EnableCombos(0);
         return;
     }
-    if (previous) {
-        m_bRestoring = true;
-        combo->SelectItem(previous);
-        m_bRestoring = false;
-    }
+    CHUDComboBox* combo = m_pCombos[index];
+    if (!restore || !combo)
+        return;
+    for (int32_t i = 0; i < combo->GetItemCount(); ++i)
+        if (CHUDListItem* row = combo->GetItem(i); row && row->GetData() == before) {
+            m_bRestoring = true;
+            combo->SelectItem(row);
+            m_bRestoring = false;
+            break;
+        }
 }

@@ -20,6 +20,7 @@
 #include "GameActions.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
@@ -594,12 +595,16 @@ void PanelGang::ConfirmKick(uint32_t memberId)
     const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->GetBuddy(memberId) : nullptr;
     if (!buddy)
         return;
+    // The box runs server messages: a logout empties the buddy list
+    // meanwhile. The member is found again by id afterwards.
+    const std::string name = SocialityList::NameA(*buddy);
     std::u16string text;
+    CHUDBoxOwner owner(this);
     if (CHUDInputBox::Show(text, GangFormat("IDS_DLG_GANGMANAGE_CONFIRM_KICK", SocialityList::Name(*buddy)),
                            GetHUDString("IDS_INPUTBOX"), 1 | 8, u"", kGangConfirmLength) != 1 ||
-        text.empty())
+        text.empty() || !owner.Shown() || !g_pSocialitySpec || !g_pSocialitySpec->GetBuddy(memberId))
         return;
-    SendSocietyAction(518, SocialityList::NameA(*buddy).c_str(), int32_t(memberId), SocialityList::ToUtf8(text).c_str());
+    SendSocietyAction(518, name.c_str(), int32_t(memberId), SocialityList::ToUtf8(text).c_str());
 }
 
 void PanelGang::EditNotice()
@@ -649,10 +654,11 @@ void PanelGang::OnButton(CHUDButton* button)
         if (g_pDlgGuildBattle)
             g_pDlgGuildBattle->Show(!g_pDlgGuildBattle->IsVisible());
     } else if (button == m_pBtnAdd || button == m_pBtnApply) {
+        const int32_t action = button == m_pBtnAdd ? 515 : 516;
         std::u16string name;
         if (CHUDInputBox::Show(name, u"", GetHUDString("IDS_DLG_SOCIALITY_INPUT_FRIEND_NAME"), 1 | 8, GangTargetName(),
                                kGangNameLength) == 1)
-            SendSocietyAction(button == m_pBtnAdd ? 515 : 516, SocialityList::ToUtf8(name).c_str(), 0, "");
+            SendSocietyAction(action, SocialityList::ToUtf8(name).c_str(), 0, "");
     } else if (button == m_pBtnDismiss) {
         std::u16string text;
         if (CHUDInputBox::Show(text, GetHUDString("IDS_DLG_GANGMANAGE_CONFIRM_DISMISS"), GetHUDString("IDS_INPUTBOX"),

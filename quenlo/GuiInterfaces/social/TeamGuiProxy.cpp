@@ -138,6 +138,17 @@ public:
 
 CTeamWindowService g_TeamWindowService;
 
+// Hands the leadership over or kicks the member (action 8 or 7) once the
+// player says yes; the box runs server messages, so only the name, taken
+// when asked, is used after it.
+void ConfirmTeamAction(int32_t action, const char* key, const std::string& name)
+{
+    const int32_t answer = CHUDMessageBox::Show(TeamFormatWithName(key, TeamWide(name)),
+                                                GetHUDString("IDS_PLEASE_CONFIRM"), kHUDMessageBoxYes | kHUDMessageBoxNo);
+    if (answer == kHUDMessageBoxYes)
+        SendSocietyAction(action, name.c_str(), 0, "");
+}
+
 } // namespace
 
 bool IsBuffWithoutIcon(const BuffTemplate* buff)
@@ -681,14 +692,10 @@ void TeamGuiProxy::OnMenuCommand(int32_t itemId)
     const uint32_t memberId = m_Members[m_nSelected].nMemberId;
     switch (itemId) {
     case kMenuHandOver:
-    case kMenuKick: {
-        const char* key = itemId == kMenuHandOver ? "IDS_TEAM_HANDOVER_LEADER" : "IDS_TEAM_KICKOUT";
-        const int32_t answer = CHUDMessageBox::Show(TeamFormatWithName(key, wideName), GetHUDString("IDS_PLEASE_CONFIRM"),
-                                                    kHUDMessageBoxYes | kHUDMessageBoxNo);
-        if (answer == kHUDMessageBoxYes)
-            SendSocietyAction(itemId == kMenuHandOver ? 8 : 7, name.c_str(), 0, "");
+    case kMenuKick:
+        ConfirmTeamAction(itemId == kMenuHandOver ? 8 : 7,
+                          itemId == kMenuHandOver ? "IDS_TEAM_HANDOVER_LEADER" : "IDS_TEAM_KICKOUT", name);
         break;
-    }
     case kMenuWhisper:
         if (CChatMgr* chat = CChatMgr::GetInstance())
             chat->SetWhisperTarget(name.c_str(), false);

@@ -19,6 +19,7 @@
 #include "DlgStall_Buy.h"
 #include "DlgStall_SetUniPrice.h"
 #include "DlgTrumpSynthesize.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDMessage.h"
@@ -298,10 +299,10 @@ void DlgStallHost::EndStall()
 void DlgStallHost::RequestClose()
 {
     if (m_nState == kStateOpen) {
-        CHUDSourceWatch watch(this);
+        CHUDBoxOwner owner(this);
         const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_MSG_STALLMSG_CLOSE_AFFIRM"), std::u16string(),
                                                     kHUDMessageBoxYes | kHUDMessageBoxNo, &m_CloseConfirm);
-        if (answer != kHUDMessageBoxYes || !watch.Alive())
+        if (answer != kHUDMessageBoxYes || !owner.Shown())
             return;
     }
     Show(false);

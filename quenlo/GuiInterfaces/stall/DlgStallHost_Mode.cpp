@@ -8,6 +8,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDLabel.h"
@@ -140,10 +141,10 @@ void DlgStallHost_Mode::Confirm()
     const uint32_t styleId = item->GetData();
     std::u16string text;
     FormatW(text, GetHUDString("IDS_DLG_STALLHOST_STALLMODE_CONFIM").c_str(), m_pCbx->GetItemText(item).c_str());
-    CHUDSourceWatch watch(this);
+    CHUDBoxOwner owner(this);
     const int32_t answer =
         CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel, &m_Confirm);
-    if (answer != kHUDMessageBoxOK || !watch.Alive())
+    if (answer != kHUDMessageBoxOK || !owner.Shown())
         return;
     CShellRequest(INLMSG_PERSONALSHOP_CHANGESTYLE).U32(styleId).ToServer();
     OnOK();

@@ -107,8 +107,7 @@ int32_t DlgStall_SetUniPrice::Run(CSlotObject* object, uint32_t count, uint32_t 
     m_pEdtLiang->SetValue(int32_t(unitPrice / 100 % 100));
     m_pEdtWen->SetValue(int32_t(unitPrice % 100));
     UpdateTotal();
-    ShowModal();
-    return GetModalResult();
+    return ShowModal();
 }
 
 void DlgStall_SetUniPrice::GetResult(uint32_t* unitPrice, uint32_t* count) const

@@ -16,6 +16,7 @@
 #include "DlgStall_SetUniPrice.h"
 #include "GameObjectBase.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
 #include "HUDLabel.h"
@@ -463,7 +464,9 @@ void PnlStallHost::RunPriceDialog(CSlotObject* object, uint32_t page, uint32_t i
         return;
     }
     // The dialog's slot holds the object from here on.
-    if (g_pDlgStall_SetUniPrice->Run(object, count, price, page == CStallSpec::kPageSale, name.c_str()) != 1)
+    CHUDBoxOwner owner(this);
+    if (g_pDlgStall_SetUniPrice->Run(object, count, price, page == CStallSpec::kPageSale, name.c_str()) != 1 ||
+        !owner.Shown() || !g_pDlgStall_SetUniPrice || !g_pStallSpec)
         return;
     uint32_t newPrice = 0;
     uint32_t newCount = 0;
@@ -619,7 +622,10 @@ void PnlStallHost::ChooseStyle()
 void PnlStallHost::BeginOrStop()
 {
     std::u16string text;
-    if (IsOpen()) {
+    // The answer is for the state asked about: the stall may open or close
+    // meanwhile.
+    const bool open = IsOpen();
+    if (open) {
         text = GetHUDString("IDS_DLG_STALLHOST_STOPCONFIRM");
     } else {
         // No stall is set up in flight.
@@ -632,12 +638,12 @@ void PnlStallHost::BeginOrStop()
         FormatW(text, GetHUDString("IDS_DLG_STALLHOST_BEGINCONFIRM").c_str(),
                 FormatMoney(kHostBeginFee, false, CURRENCY_SILVERTICKET).c_str());
     }
-    CHUDSourceWatch watch(this);
+    CHUDBoxOwner owner(this);
     const int32_t answer =
         CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo, &m_BeginConfirm);
-    if (answer != kHUDMessageBoxYes || !watch.Alive())
+    if (answer != kHUDMessageBoxYes || !owner.Shown() || IsOpen() != open)
         return;
     CShellRequest(INLMSG_PERSONALSHOP_OPERATION)
-        .U32(IsOpen() ? DlgStallHost::kOperationStop : DlgStallHost::kOperationOpen)
+        .U32(open ? DlgStallHost::kOperationStop : DlgStallHost::kOperationOpen)
         .ToServer();
 }

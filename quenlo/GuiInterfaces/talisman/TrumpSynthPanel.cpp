@@ -13,6 +13,7 @@
 #include "DlgSystemPrompt.h"
 #include "DlgTrumpSynthesize.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDEventSource.h"
 #include "HUDLabel.h"
@@ -280,8 +281,8 @@ bool CTrumpSynthPanel::ReadyToMix(int32_t minLevel, const char* levelKey, const 
     // must still show the same talismans afterwards.
     const std::string mainKey(ItemView{mainItem}.Key());
     const std::string subKey(ItemView{subItem}.Key());
-    CHUDSourceWatch watch(const_cast<CTrumpSynthPanel*>(this));
-    if (!Confirm(subItem, sub) || !watch.Alive())
+    CHUDBoxOwner owner(const_cast<CTrumpSynthPanel*>(this));
+    if (!Confirm(subItem, sub) || !owner.Shown())
         return false;
     return CardsHold(mainKey, subKey, main, sub);
 }

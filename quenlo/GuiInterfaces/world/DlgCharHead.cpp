@@ -571,7 +571,7 @@ void DlgCharHead::OnPetMenuChoice(int32_t item)
     if (item != 1)
         return;
     if (CHUDMessageBox::Show(GetHUDString("IDS_GF_DISMISS"), GetHUDString("IDS_PLEASE_CONFIRM"),
-                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxNo &&
+                             kHUDMessageBoxYes | kHUDMessageBoxNo) == kHUDMessageBoxYes &&
         g_pDlgPetShortcutBar)
         g_pDlgPetShortcutBar->Dismiss();
 }

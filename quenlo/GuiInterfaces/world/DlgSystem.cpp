@@ -13,6 +13,7 @@
 #include "DlgGuideSystem.h"
 #include "DlgLogoutConfirm.h"
 #include "GuideManage.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -302,12 +303,13 @@ uint32_t DlgSystem::OnLogoutNotify(uint32_t, IMessageReader* reader)
         return 1;
     }
     m_bLogoutConfirmed = false;
+    CHUDBoxOwner owner(this);
     const int answer = ShowTickMessageBox(int32_t(seconds), GetHUDString("IDS_DLG_QUIT_CHARSELECT"),
                                           GetHUDString("IDS_DLG_QUIT_TIME"), GetHUDString("IDS_DLG_QUIT_RSUMEGAME"),
                                           &m_TickBox);
     // The return to the character selection cancels the box as well: only
     // the player's resume, before the server confirmed, cancels the logout.
-    if (answer == HUDRC_CANCEL && !m_bLogoutConfirmed)
+    if (answer == kTickBoxPressed && owner.Exists() && !m_bLogoutConfirmed)
         CShellRequest(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT).ToServer(0);
     return 1;
 }

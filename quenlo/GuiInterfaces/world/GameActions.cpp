@@ -79,7 +79,7 @@ void SendSocietyAction(int32_t actionType, const char* targetName, int32_t value
     const char* target = targetName ? targetName : "";
     if ((actionType == 258 || actionType == 259) && g_pSocialitySpec &&
         g_pSocialitySpec->HasRelationByName(target, kActionRelationFriend) &&
-        ConfirmDeleteFriend(target) == kHUDMessageBoxNo)
+        ConfirmDeleteFriend(target) != kHUDMessageBoxYes)
         return;
     const std::string own = ActionOwnName();
     CShellRequest(INLMSG_C2D_REQUEST_SOCIETY_ACTION)

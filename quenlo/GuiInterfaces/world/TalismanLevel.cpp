@@ -40,11 +40,17 @@ const TrumpDetail* FindTalisman(const ItemImage* item)
     return g_pTrumpSpec->GetTrumpInfo(key.c_str());
 }
 
-void Notice(const std::u16string& text, int32_t flags, int32_t* result = nullptr)
+int32_t Notice(const std::u16string& text, int32_t flags)
 {
-    const int32_t answer = CHUDMessageBox::Show(text, std::u16string(), flags);
-    if (result)
-        *result = answer;
+    return CHUDMessageBox::Show(text, std::u16string(), flags);
+}
+
+// A box runs server messages: an inventory message may resize or refill
+// the talisman's container meanwhile. The talisman is found again by its key
+// (its place may have changed too); null when it is gone.
+const ItemImage* FindTalismanAgain(const std::string& key)
+{
+    return g_pItemDAO && !key.empty() ? g_pItemDAO->FindItemByGuidInAll(key.c_str()) : nullptr;
 }
 
 // The common start: the experience missing for the mode's level, or -1
@@ -135,10 +141,11 @@ bool ChargeTalismanFromPool(const ItemImage* talisman, int32_t mode)
     }
     std::u16string text;
     FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_COSTEXP").c_str(), need, target);
-    int32_t answer = 0;
-    Notice(text, kHUDMessageBoxOK | kHUDMessageBoxCancel, &answer);
-    if (answer == kHUDMessageBoxOK) {
-        const ItemView view{talisman};
+    const std::string key(ItemView{talisman}.Key());
+    if (Notice(text, kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+        return true;
+    if (const ItemImage* again = FindTalismanAgain(key)) {
+        const ItemView view{again};
         CShellRequest(INLMSG_TRUMP_INJECTEXP_FROMPOOL)
             .U32(view.Container())
             .U32(view.Slot())
@@ -155,20 +162,24 @@ bool ChargeTalismanFromItem(const ItemImage* talisman, int32_t mode)
         return false;
     if (MissingExperience(record, mode) < 0)
         return false;
+    const std::string key(ItemView{talisman}.Key());
+    const bool talismanBound = (ItemView{talisman}.Flags() & ItemView::kFlagBound) != 0;
     int32_t slot = -1;
     const ItemImage* charge = FindBestChargeItem(&slot);
     if (!charge) {
         Notice(GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_NOTENOUGHITEM"), kHUDMessageBoxOK);
         return true;
     }
-    const ItemView chargeView{charge}, talismanView{talisman};
-    if ((chargeView.Flags() & ItemView::kFlagBound) && !(talismanView.Flags() & ItemView::kFlagBound)) {
-        int32_t answer = 0;
-        Notice(GetHUDString("IDS_TRUMP_ADD_EXP_WARNING"), kHUDMessageBoxOK | kHUDMessageBoxCancel, &answer);
-        if (answer == kHUDMessageBoxCancel)
+    if ((ItemView{charge}.Flags() & ItemView::kFlagBound) && !talismanBound) {
+        if (Notice(GetHUDString("IDS_TRUMP_ADD_EXP_WARNING"), kHUDMessageBoxOK | kHUDMessageBoxCancel) !=
+            kHUDMessageBoxOK)
+            return true;
+        // The bag may have changed while the warning was up: the charge
+        // item and the talisman are looked up again.
+        if (!FindTalismanAgain(key) || !(charge = FindBestChargeItem(&slot)))
             return true;
     }
-    const ItemTemplate* chargeData = g_pDataTemplate->GetItemTemplate(chargeView.TemplateId());
+    const ItemTemplate* chargeData = g_pDataTemplate->GetItemTemplate(ItemView{charge}.TemplateId());
     if (!chargeData)
         return false;
     if (g_pDlgPackage)
@@ -177,10 +188,12 @@ bool ChargeTalismanFromItem(const ItemImage* talisman, int32_t mode)
     KyvUtf8ToWide(chargeData->szName, strnlen(chargeData->szName, sizeof(chargeData->szName)), name);
     std::u16string text;
     FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_COSTITEM").c_str(), name.c_str());
-    int32_t answer = 0;
-    Notice(text, kHUDMessageBoxOK | kHUDMessageBoxCancel, &answer);
-    if (answer == kHUDMessageBoxOK)
-        CShellRequest(INLMSG_TRUMP_INJECTEXP_FROMTRUMPITEM).U32(talismanView.Container()).U32(talismanView.Slot()).ToServer(0);
+    if (Notice(text, kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK) {
+        if (const ItemImage* again = FindTalismanAgain(key)) {
+            const ItemView view{again};
+            CShellRequest(INLMSG_TRUMP_INJECTEXP_FROMTRUMPITEM).U32(view.Container()).U32(view.Slot()).ToServer(0);
+        }
+    }
     if (g_pDlgPackage)
         g_pDlgPackage->UnlockItem(slot);
     return true;
