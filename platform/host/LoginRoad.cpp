@@ -44,6 +44,9 @@ constexpr const char* kBoxStormFailed = "box storm: failed: ";
 // the command did not run).
 constexpr const char* kBoxStormPeerCommand = "BoxStormPeer";
 constexpr const char* kBoxStormPeerAnswer = "BoxStormPeerAnswer";
+// The box storm's way back into the world after the world's exit: the login
+// road again, the world road under way waiting in the world.
+constexpr const char* kBoxStormAgainCommand = "BoxStormAgain";
 
 // The event's name from the event table; null for an id without one.
 const char* EventNameOf(uint32_t id)
@@ -238,10 +241,12 @@ public:
     // road can report instead of waiting for ever.
     bool ModalPass()
     {
-        if (m_bWorldRoadFailed || WaitIsOver()) {
+        if (m_bWorldRoadFailed || m_bPlayerStopped || WaitIsOver()) {
             if (!m_bModalEnded)
                 std::printf("  (a modal loop of the client is ended: %s)\n",
-                            m_bWorldRoadFailed ? "the world road failed" : "the road's wait is over");
+                            m_bWorldRoadFailed ? "the world road failed"
+                            : m_bPlayerStopped ? "the player stopped"
+                                               : "the road's wait is over");
             m_bModalEnded = true;
             return true;
         }
@@ -390,6 +395,7 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
 // The box storm's way to the protocol peer while a road runs.
 CKyvEngine* g_pStormEngine = nullptr;
 const std::function<std::string(const std::string&)>* g_pStormPeer = nullptr;
+std::string g_StormLoginCommand;
 
 void BoxStormPeerCommand(int argc, char** argv)
 {
@@ -402,6 +408,12 @@ void BoxStormPeerCommand(int argc, char** argv)
         std::printf("  (the protocol peer answers \"%s\" with \"%s\")\n", command.c_str(), answer.c_str());
     if (g_pStormEngine)
         g_pStormEngine->RunConsoleCommand((std::string(kBoxStormPeerAnswer) + (ok ? " ok" : " error")).c_str());
+}
+
+void BoxStormAgainCommand(int, char**)
+{
+    if (g_pStormEngine && !g_StormLoginCommand.empty())
+        g_pStormEngine->RunConsoleCommand((g_StormLoginCommand + " again").c_str());
 }
 
 } // namespace
@@ -510,23 +522,33 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
             engine.SetShutdownPoll(nullptr);
             if (g_pStormEngine == &engine) {
                 engine.GetClient()->UnregisterConsoleCommand(kBoxStormPeerCommand);
+                engine.GetClient()->UnregisterConsoleCommand(kBoxStormAgainCommand);
                 g_pStormEngine = nullptr;
                 g_pStormPeer = nullptr;
+                g_StormLoginCommand.clear();
             }
         }
     } pollReset{engine};
+    const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
+                              kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId);
     if (options.bBoxStorm) {
         g_pStormEngine = &engine;
         g_pStormPeer = &options.peerCommand;
+        g_StormLoginCommand = login;
         engine.GetClient()->RegisterConsoleCommand(kBoxStormPeerCommand, BoxStormPeerCommand);
+        engine.GetClient()->RegisterConsoleCommand(kBoxStormAgainCommand, BoxStormAgainCommand);
+        // The peer's place before the login: the storm's way back into the
+        // world walks the login again from there.
+        if (!options.peerCommand || options.peerCommand("mark login") != "ok") {
+            std::printf("login road: the protocol peer takes no mark\n");
+            return 1;
+        }
     }
-    const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
-                              kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId) +
-                              (options.bStayInWorld ? " stay"
-                               : options.bBoxStorm  ? " storm"
-                               : options.bWorldRoad ? " world"
-                                                    : "");
-    if (!engine.RunConsoleCommand(login.c_str())) {
+    const std::string command = login + (options.bStayInWorld ? " stay"
+                                         : options.bBoxStorm  ? " storm"
+                                         : options.bWorldRoad ? " world"
+                                                              : "");
+    if (!engine.RunConsoleCommand(command.c_str())) {
         std::printf("login road: the client module offers no login\n");
         return 1;
     }

@@ -321,6 +321,7 @@ struct CPeer::Impl {
     std::function<void(const PeerMessage&)> observer;
     std::function<void(const std::string&)> failureObserver;
     std::vector<bool> met;              // per rule: an expectation that was met
+    std::vector<PeerMessage> metBy;     // per rule: the request that met it, for a replay
     std::map<std::string, PeerValue> variables;
     std::vector<std::string> failures;
     bool strict = false;                // the script expects: every message is checked
@@ -603,6 +604,8 @@ struct CPeer::Impl {
                 unanswered = true;
             } else if (taken >= 0) {
                 met[size_t(taken)] = true;
+                if (context)
+                    metBy[size_t(taken)] = *context;
                 ++checked;
                 changed.notify_all();
                 matching.push_back(rules[size_t(taken)]);
@@ -643,12 +646,54 @@ struct CPeer::Impl {
             RunActions(c, r, 0, in);
     }
 
-    // The road's places and modes (mark, goto, since, hold, quiet, loose,
-    // ignore); false
+    // The road's places and modes (mark, goto, since, rearm, replay, hold,
+    // quiet, loose, ignore); false
     // for a line that is none of them.
     bool ExecuteCheckCommand(const std::vector<std::string>& words, std::string& error)
     {
         const std::string& verb = words[0];
+        if (verb == "rearm" || verb == "replay") {
+            // The expectations met at the second mark and not at the first:
+            // expected again, or their answers sent again in script order
+            // (the server's side of that part of the road, for a client that
+            // comes back into the world).
+            if (words.size() != 3) {
+                error = verb + " takes two marks";
+                return true;
+            }
+            std::vector<size_t> between;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                auto from = marks.find(words[1]);
+                auto to = marks.find(words[2]);
+                if (from == marks.end() || to == marks.end()) {
+                    error = "no mark " + (from == marks.end() ? words[1] : words[2]);
+                    return true;
+                }
+                for (size_t i = 0; i < rules.size() && i < to->second.size(); ++i)
+                    if (rules[i].expect && to->second[i] && !from->second[i])
+                        between.push_back(i);
+                if (verb == "rearm") {
+                    for (size_t i : between)
+                        met[i] = false;
+                    checked = int(std::count(met.begin(), met.end(), true));
+                    return true;
+                }
+            }
+            for (size_t i : between) {
+                const Rule& rule = rules[i];
+                Connection* c = Newest(rule.listener);
+                if (!c) {
+                    error = std::string("no ") + CPeer::ListenerName(rule.listener) + " connection";
+                    return true;
+                }
+                Received in;
+                in.message = &metBy[i];
+                in.layout = CPeerLayouts::Get().Find(metBy[i].Id(), true);
+                RunActions(*c, rule, 0, in, true);
+            }
+            return true;
+        }
         if (verb == "mark" || verb == "goto" || verb == "since") {
             if (words.size() != 2) {
                 error = verb + " takes a name";
@@ -700,7 +745,8 @@ struct CPeer::Impl {
 
     // The rule's actions from the index on; a 'wait' leaves the rest for
     // later (the peer's loop runs it when it is due).
-    void RunActions(Connection& c, const Rule& r, size_t from, Received& in)
+    // A replay runs every action at once, a 'wait' included.
+    void RunActions(Connection& c, const Rule& r, size_t from, Received& in, bool replay = false)
     {
         for (size_t k = from; k < r.actions.size(); ++k) {
             const Action& a = r.actions[k];
@@ -708,6 +754,8 @@ struct CPeer::Impl {
                 return;
             switch (a.kind) {
             case ActionKind::Wait: {
+                if (replay)
+                    break;
                 Deferred later;
                 later.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.id);
                 later.connection = &c;
@@ -1416,6 +1464,7 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
         r.index = m_pImpl->rules.size();
         m_pImpl->rules.push_back(std::move(r));
         m_pImpl->met.push_back(false);
+        m_pImpl->metBy.emplace_back();
     }
     return true;
 }

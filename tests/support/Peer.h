@@ -59,6 +59,12 @@
 //                   (what their answers still had to send later is dropped)
 //   since NAME      refused ("no expectation met since NAME") when none was
 //                   met since the mark
+//   rearm A B       the expectations met at mark B and not at mark A are
+//                   expected again (a client that walks that part again)
+//   replay A B      their answers are sent again, in script order and at
+//                   once, to the newest connection of their listener (the
+//                   server's side of that part, for a client that comes back
+//                   into the world)
 //   hold on|off     while on, a request the next expectation of its listener
 //                   would take is a failure (the player confirmed nothing),
 //                   and it is neither met nor answered

@@ -60,6 +60,12 @@ public:
     // Once in the world the player stays there instead of logging out
     // (after Start).
     void StayInWorld() { m_bStay = true; }
+    // The login steps again, from the login screen, while the world road
+    // under way waits for the player to come back into the world.
+    void WalkBackIn(int32_t serverId, const char* account, const char* password, uint32_t line,
+                    uint32_t characterId);
+    // In the world again, with the chat connection logged in.
+    bool IsBackInWorld() const;
     EStep GetStep() const { return m_eStep; }
     // One step of the player (its timer calls it once a frame).
     void Tick();

@@ -5,9 +5,14 @@
 #include <cstring>
 
 #include "ClientChaosHand.h"
+#include "ClientLoginRoad.h"
+#include "InlMsg.h"
+#include "ShellMessages.h"
+#include "TKyvMessageBox.h"
 #include "HUDEventSource.h"
 #include "HUDMessageBox.h"
 #include "ItemDAO.h"
+#include "MiscSpec.h"
 #include "SpecPointers.h"
 #include "WorldDialogs.h"
 
@@ -26,12 +31,17 @@ struct BoxStormRow {
     const char* szErase;   // peer commands taking the box's record away; null: nothing to take
     const char* szRestore; // peer commands bringing it back
     int32_t nBack;         // the walk again starts this many steps before the box's step
+                           // (and after a new opener or the world's exit, nFreshBack if set)
     const char* szOthers;  // the other buttons ('|' between); null: every other button of the box
     const char* szAgain = nullptr; // peer commands that bring the box's opener back for the walk again
     int32_t nSettle = 0;           // ticks the answer's request may take (an animation first); 0: a few
     // Peer commands refusing the confirmed request the peer took quietly,
     // for a client that waits for the answer before it asks again.
     const char* szRefused = nullptr;
+    // Steps back for the walk again after the opener was made anew or the
+    // world left (what the client alone kept, cards dragged, is gone); 0:
+    // nBack.
+    int32_t nFreshBack = 0;
 };
 
 namespace {
@@ -45,6 +55,21 @@ constexpr int32_t kPassSettleTicks = 8;
 // Steps the road's own answer may take past the box's step (a modal window
 // answered by the step after the one that opened it).
 constexpr size_t kAnswerSteps = 6;
+// The second box: the server's play-time notice (a modal window), and the
+// ticks it is given to come.
+constexpr const char* kSecondBoxCommand = "game send NotifyPlayedTime nCharId=501 nTimeInfo=0x01000E10 nTime=1";
+constexpr const char* kSecondBox = "DlgMessage_IDLink";
+constexpr const char* kSecondBoxClose = "DlgMessage_IDLink_BtnClose";
+constexpr int32_t kSecondBoxTicks = 60;
+// The world's exit: the server's logout confirmation, or its kick; the
+// ticks it is given to take the player out, and the ticks the server's
+// side of the road, sent again, is given once the player is back.
+constexpr const char* kLogoutCommands = "game send AuthWorldLogoutNotify nDelayMs=0\ngame send WorldLogoutConfirm";
+constexpr const char* kKickCommand = "game send ServerKickOut nObjectId=501 nReason=1";
+constexpr int32_t kExitTicks = 600;
+constexpr int32_t kReplayTicks = 40;
+// The host's command that walks the login again (the world road waits).
+constexpr const char* kAgainCommand = "BoxStormAgain";
 
 // The boxes the world road opens, in road order.
 const BoxStormRow kRows[] = {
@@ -62,9 +87,10 @@ const BoxStormRow kRows[] = {
      "game send TradeItemAddedMessage byContainer=3 wSlot=0 nValue=3 stItem.nTemplateId=20001 stItem.nOwnerId=502 "
      "stItem.nStackCount=3 stItem.byContainer=3 stItem.bySlot=0 stItem.szGuid=\"potion-0502\"",
      nullptr, nullptr, 0, nullptr},
-    // The name of the gang to apply to: Aldric has none yet.
+    // The name of the gang to apply to: Aldric has none yet. The walk again
+    // shows the gang tab first (a social window made anew shows friends).
     {"DlgSocial", "apply to Brenna's gang with the gang tab's apply button", "DlgSocial", "DlgInputBox_Button_YES_OK",
-     true, false, nullptr, nullptr, nullptr, 0, nullptr},
+     true, false, nullptr, nullptr, nullptr, 1, nullptr},
     // The clan's posts (a modal window): about the clan's members.
     {"DlgClan_Possie", "open with the clan tab's posts button", "DlgSocial", "DlgClan_Possie_BtnClose", false, false,
      "game send ClanMemberNotify nOperation=0 vMembers[0]=501", nullptr, nullptr, 0, "DlgClan_Possie_BtnClose2"},
@@ -297,14 +323,6 @@ void CClientBoxStorm::Note(const std::string& what)
 
 bool CClientBoxStorm::Tick(CClientWorldRoad& road)
 {
-    // A second box over the one played: answered first, with its OK.
-    if (m_bSecondBoxUp) {
-        CHUDWindow* second = FindNewestBox();
-        if (second && second != m_pBox && ++m_nWait > 2)
-            if (CHUDButton* ok = FindButton(second, "DlgMessageBox_Button_YES_OK"))
-                RoadInput::Click(ok);
-        return true;
-    }
     switch (m_eState) {
     case EState::Watch: {
         // The box handed to the road stays the road's while it shows (a
@@ -334,6 +352,8 @@ bool CClientBoxStorm::Tick(CClientWorldRoad& road)
         return false;
     case EState::Settle:
         return Settle(road);
+    case EState::Return:
+        return Replay(road);
     case EState::Reach: {
         // The same box, come again; one the server sends may come a step
         // later than the first time (the step's own answer came first).
@@ -383,9 +403,17 @@ void CClientBoxStorm::Begin(CClientWorldRoad& road, CHUDWindow* box)
         // Hiding an opener that does not show changes nothing.
         if (opener && opener->IsVisible() && std::string(row->szOpener) != "DlgTrumpSynthesize") //SURVEY
             kinds.push_back(EDisturbance::OpenerHidden);
-        //SURVEY kinds.push_back(EDisturbance::OpenerDestroyed);
+        kinds.push_back(EDisturbance::OpenerDestroyed);
     }
-    //SURVEY kinds.push_back(EDisturbance::SecondBox);
+    // The second box is a modal window of its own: over itself it would
+    // be the same box cancelled and shown again.
+    if (m_Box.strBoxName != kSecondBox)
+        kinds.push_back(EDisturbance::SecondBox);
+    // The world's exit comes last: its passes walk back into the world. The
+    // kick first: the client keeps the world's data over a kick and a new
+    // login (the quest comes again as an update, and the quest tracker,
+    // emptied, does not take it up); the logout after it releases them.
+    const std::vector<EDisturbance> exits = {EDisturbance::Kick, EDisturbance::Logout};
     // The other buttons: those the row names, or every one of the box but
     // the road's own.
     std::vector<std::string> others;
@@ -396,6 +424,8 @@ void CClientBoxStorm::Begin(CClientWorldRoad& road, CHUDWindow* box)
             if (!row->szConfirm || button->GetWindowName() != row->szConfirm)
                 others.push_back(button->GetWindowName());
     for (EDisturbance kind : kinds) {
+        if (kind == EDisturbance::Logout || kind == EDisturbance::Kick)
+            continue;
         SPass confirm{kind, std::string()};
         // Without a row the storm does not know the confirming button: only
         // the road's own answer; a row without one plays only the others.
@@ -404,6 +434,10 @@ void CClientBoxStorm::Begin(CClientWorldRoad& road, CHUDWindow* box)
         for (const std::string& button : others)
             m_Box.passes.push_back({kind, button});
     }
+    // No button after the world's exit: the box is gone with the world.
+    if (row)
+        for (EDisturbance kind : exits)
+            m_Box.passes.push_back({kind, std::string()});
     Say("box storm: " + m_Box.strKey + ": " + std::to_string(m_Box.passes.size()) + " passes");
     StartPass(road, box);
 }
@@ -415,6 +449,7 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     m_strOutcome.clear();
     m_bRoadAnswered = false;
     m_bRestored = false;
+    m_nSecondBox = 0;
     const SPass& pass = m_Box.passes[m_Box.nPass];
     ++m_nPasses;
     // No request of the road may come before the player confirms (nor
@@ -428,6 +463,16 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     m_bHoldLater = openerGoes && m_Box.pRow && m_Box.pRow->bHideAsks;
     CHUDWindow* opener = Opener();
     m_bOpenerShown = opener && opener->IsVisible();
+    m_bLeaving = false;
+    m_nTarget = g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0;
+    // The world screen's windows as they show at the box (the box and
+    // other boxes aside), for the way back after the world's exit.
+    m_Shown.clear();
+    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
+        for (CHUDWindow* window : world->GetTopWindows())
+            if (window->IsVisible() && window != box && !world->IsModal(window) &&
+                !dynamic_cast<TKyvMessageBox*>(window) && !dynamic_cast<CHUDMessageBox*>(window))
+                m_Shown.insert(window->GetWindowName());
     if (!Peer(road, "mark press") || !Peer(road, "loose on") || !Peer(road, m_bHoldLater ? "ignore on" : "hold on"))
         return Fail(road, m_Box.strKey + ": the peer refused the pass's modes");
     m_eState = EState::Disturb;
@@ -435,19 +480,35 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     return Disturb(road);
 }
 
-bool CClientBoxStorm::SecondBox()
-{
-    m_bSecondBoxUp = true;
-    m_nWait = 0;
-    const int32_t answer =
-        CHUDMessageBox::Show(u"A second box", std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel);
-    m_bSecondBoxUp = false;
-    return answer == kHUDMessageBoxOK;
-}
-
 bool CClientBoxStorm::Disturb(CClientWorldRoad& road)
 {
     if (m_nWait >= 0) {
+        // The second box: the server's play-time notice, a modal window,
+        // over the box played; its close button answers it first.
+        if (m_nSecondBox == 1) {
+            CHUDWindow* second = FindNewestBox();
+            if (second && second != m_pBox && second->GetWindowName() == kSecondBox) {
+                if (CHUDButton* close = FindButton(second, kSecondBoxClose)) {
+                    RoadInput::Click(close);
+                    m_nSecondBox = 2;
+                    m_nWait = kDisturbTicks;
+                }
+                return true;
+            }
+            if (--m_nWait > 0)
+                return true;
+            Note("the second box did not come");
+            m_nSecondBox = 2;
+        }
+        if (m_bLeaving) {
+            if (InWorld()) {
+                if (--m_nWait > 0)
+                    return true;
+                return Fail(road, m_Box.strKey + ": the world's exit did not take the player out of the world");
+            }
+            m_bLeaving = false;
+            m_nWait = kDisturbTicks;
+        }
         if (--m_nWait > 0)
             return true;
         if (m_bHoldLater && (!Peer(road, "ignore off") || !Peer(road, "hold on")))
@@ -488,12 +549,17 @@ bool CClientBoxStorm::Disturb(CClientWorldRoad& road)
                 screen->RemoveWindow(opener, true);
         break;
     case EDisturbance::SecondBox:
-        if (!SecondBox())
-            Note("the second box did not answer OK");
-        m_nWait = kDisturbTicks;
+        if (!PeerLines(road, kSecondBoxCommand))
+            return true;
+        m_nSecondBox = 1;
+        m_nWait = kSecondBoxTicks;
         break;
     case EDisturbance::Logout:
     case EDisturbance::Kick:
+        if (!PeerLines(road, pass.eDisturbance == EDisturbance::Logout ? kLogoutCommands : kKickCommand))
+            return true;
+        m_bLeaving = true;
+        m_nWait = kExitTicks;
         break;
     }
     return true;
@@ -503,7 +569,7 @@ bool CClientBoxStorm::Answer(CClientWorldRoad& road)
 {
     const SPass& pass = m_Box.passes[m_Box.nPass];
     if (!BoxUp()) {
-        Note("the box closed under it");
+        Note(IsExit(pass) ? "the box went with the world" : "the box closed under it");
     } else if (Confirms(pass)) {
         // The road answers it its own way (it types what the box asks
         // for); its request is checked and left unanswered, so that the
@@ -526,6 +592,99 @@ bool CClientBoxStorm::Answer(CClientWorldRoad& road)
     }
     m_eState = EState::Settle;
     m_nWait = SettleTicks();
+    return true;
+}
+
+bool CClientBoxStorm::IsExit(const SPass& pass)
+{
+    return pass.eDisturbance == EDisturbance::Logout || pass.eDisturbance == EDisturbance::Kick;
+}
+
+bool CClientBoxStorm::InWorld()
+{
+    CHUDWindowManager* manager = PeekWindowManager();
+    CHUDScreen* screen = manager ? manager->GetActiveScreen() : nullptr;
+    return screen && screen->GetKey() == kScreenWorld;
+}
+
+size_t CClientBoxStorm::SceneStep(const SPass& pass) const
+{
+    const bool fresh = IsExit(pass) || pass.eDisturbance == EDisturbance::OpenerDestroyed;
+    const BoxStormRow* row = m_Box.pRow;
+    const size_t back = !row ? 0 : fresh && row->nFreshBack > 0 ? size_t(row->nFreshBack) : size_t(row->nBack);
+    return m_Box.nStep >= back ? m_Box.nStep - back : 0;
+}
+
+// After the world's exit: the peer expects the login again (and the road
+// from the scene on), the player goes back to the login screen and walks
+// in; the storm waits for him in the world.
+bool CClientBoxStorm::GoBack(CClientWorldRoad& road, const SPass& pass)
+{
+    if (!Peer(road, "rearm login s0"))
+        return Fail(road, m_Box.strKey + ": the peer cannot take the login again");
+    // The kick took the player to the login screen; the logout to the
+    // character selection, from which he goes there too.
+    if (pass.eDisturbance == EDisturbance::Logout)
+        CShellRequest(INLMSG_RETURN_TO_LOGIN).ToServer(0);
+    m_pBoxWatch.reset();
+    m_pBox = nullptr;
+    m_eState = EState::Return;
+    m_nWait = 0;
+    if (!g_pLTClient || g_pLTClient->RunConsoleCommand(kAgainCommand) != LT_OK)
+        return Fail(road, "the host offers no way back into the world (" + std::string(kAgainCommand) + ")");
+    return true;
+}
+
+// Back in the world: the server's side of the road up to the scene comes
+// again at once; the boxes it brings are answered with the button that
+// asks nothing, and the world screen's windows are shown as they were.
+bool CClientBoxStorm::Replay(CClientWorldRoad& road)
+{
+    if (m_nWait == 0) {
+        CClientLoginRoad* login = CClientLoginRoad::GetInstance();
+        if (!login || !login->IsBackInWorld())
+            return true;
+        const std::string scene = "s" + std::to_string(SceneStep(m_Box.passes[m_Box.nPass - 1]));
+        if (!Peer(road, "ignore on") || !Peer(road, "replay s0 " + scene))
+            return Fail(road, m_Box.strKey + ": the peer cannot send the road again");
+        m_nWait = 1;
+        return true;
+    }
+    if (CHUDWindow* box = FindNewestBox()) {
+        CHUDButton* answer = nullptr;
+        for (CHUDButton* button : FindBoxButtons(box)) {
+            const std::string& name = button->GetWindowName();
+            if (!answer || name.find("Cancel") != std::string::npos || name.find("_NO") != std::string::npos ||
+                name.find("Close") != std::string::npos)
+                answer = button;
+        }
+        if (answer && RoadInput::Reaches(answer))
+            RoadInput::Click(answer);
+        m_nWait = 1;
+        return true;
+    }
+    if (++m_nWait < kReplayTicks)
+        return true;
+    // The target chosen at the box is chosen again (the client's own
+    // state, which no server message brings).
+    if (m_nTarget != 0 && g_pMiscSpec && g_pMiscSpec->GetSelectedTargetId() != m_nTarget) {
+        CShellRequest(INLMSG_C2D_REQUEST_SELECTTARGET).U64(m_nTarget).ToServer(0);
+        m_nWait = 1;
+        return true;
+    }
+    // The windows as they were at the box.
+    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
+        for (CHUDWindow* window : world->GetTopWindows()) {
+            const bool shown = m_Shown.count(window->GetWindowName()) != 0;
+            if (window->IsVisible() != shown && !dynamic_cast<TKyvMessageBox*>(window) &&
+                !dynamic_cast<CHUDMessageBox*>(window))
+                window->Show(shown);
+        }
+    const size_t scene = SceneStep(m_Box.passes[m_Box.nPass - 1]);
+    if (!Peer(road, "ignore off") || !Peer(road, "goto s" + std::to_string(scene)))
+        return Fail(road, m_Box.strKey + ": the peer refused the walk again");
+    road.RestartAt(scene);
+    m_eState = EState::Reach;
     return true;
 }
 
@@ -564,10 +723,11 @@ bool CClientBoxStorm::Settle(CClientWorldRoad& road)
     Say("box storm: " + m_Box.strKey + ": " + DisturbanceName(pass.eDisturbance) +
         (pass.strButton.empty() ? std::string() : ", " + pass.strButton) + ": " + m_strOutcome);
     ++m_Box.nPass;
-    const size_t back = m_Box.pRow ? size_t(m_Box.pRow->nBack) : 0;
-    const size_t scene = m_Box.nStep >= back ? m_Box.nStep - back : 0;
+    const size_t scene = SceneStep(pass);
     if (!Peer(road, "goto s" + std::to_string(scene)))
         return Fail(road, m_Box.strKey + ": the peer has no mark of step " + std::to_string(scene));
+    if (IsExit(pass))
+        return GoBack(road, pass);
     if (m_Box.pRow && m_Box.pRow->szAgain && !PeerLines(road, m_Box.pRow->szAgain))
         return true;
     road.RestartAt(scene);
@@ -611,8 +771,9 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
         break;
     }
     // The opener shows again for the walk back to the box (the pass may
-    // have closed it: a hiding, or an answer that closes it).
-    if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown && !opener->IsVisible())
+    // have closed it: a hiding, or an answer that closes it); after the
+    // world's exit the way back shows it.
+    if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown && !opener->IsVisible() && InWorld())
         opener->Show(true);
     return true;
 }

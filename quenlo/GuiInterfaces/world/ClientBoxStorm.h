@@ -18,7 +18,8 @@
 //   opener hidden         the window that asked is hidden
 //   opener destroyed      the window that asked is destroyed (and made
 //                         anew after the pass)
-//   second box            another box opens over it and is answered first
+//   second box            another box opens over it (the server's play-time
+//                         notice) and is answered first
 //   logout, kick          the world's exit: the server confirms a logout,
 //                         or kicks the player out (the way back in follows)
 //
@@ -84,6 +85,7 @@ private:
         RoadAnswers, // the road's step answers the box its own way
         Settle,      // the box answered: its requests reach the peer
         Reach,       // the road walks back to the box
+        Return,      // after the world's exit: the way back into the world
     };
     struct SPass {
         EDisturbance eDisturbance = EDisturbance::None;
@@ -111,20 +113,27 @@ private:
     bool PeerLines(CClientWorldRoad& road, const char* commands);
     bool BoxUp() const;
     int32_t SettleTicks() const;
+    static bool IsExit(const SPass& pass);
+    static bool InWorld();
+    size_t SceneStep(const SPass& pass) const;
+    bool GoBack(CClientWorldRoad& road, const SPass& pass);
+    bool Replay(CClientWorldRoad& road);
     bool Confirms(const SPass& pass) const;
     void Note(const std::string& what);
     CHUDWindow* Opener() const;
-    bool SecondBox();
 
     EState m_eState = EState::Watch;
     SBox m_Box;
     CHUDWindow* m_pBox = nullptr;
     std::unique_ptr<CHUDSourceWatch> m_pBoxWatch;
     int32_t m_nWait = 0;
-    bool m_bSecondBoxUp = false;
+    int32_t m_nSecondBox = 0; // the second box: 1 asked for, 2 answered
     bool m_bRoadAnswered = false; // the pass's answer was the road's own
     bool m_bHoldLater = false;    // the hold begins after the disturbance
     bool m_bRestored = false;     // the disturbance was put back (the settle's second half)
+    bool m_bLeaving = false;      // the world's exit sent; the player still in the world
+    std::set<std::string> m_Shown; // the world screen's windows shown at the box
+    uint64_t m_nTarget = 0;        // the target chosen at the box
     bool m_bOpenerShown = false;  // the opener showed as the pass began
     uint32_t m_nOriginalSlots = 0; // the resized container's size before
     // The box last handed to the road: played, it waits for the road's
