@@ -101,8 +101,15 @@ void CHUDButton::Click()
 {
     if (!m_bEnabled)
         return;
+    // A handler may run a blocking box, in whose frames the button and its
+    // window may go: nothing of it is touched once it went.
+    CHUDSourceWatch watch(this);
     CallGlobalEventHook(127);
+    if (!watch.Alive())
+        return;
     RaiseClickNotice(this);
+    if (!watch.Alive())
+        return;
     RaisePlainEvent(107);
 }
 
@@ -116,11 +123,12 @@ void CHUDButton::OnLButtonUp(CHUDMouseMessage* message)
 {
     const bool held = IsLButtonPressed();
     CHUDWindow::OnLButtonUp(message);
-    if (!held)
+    if (!held || !RaisePlainEvent(8))
         return;
-    RaisePlainEvent(8);
+    CHUDSourceWatch watch(this);
     Click();
-    PlayPropertySound(this, "Sound_Click");
+    if (watch.Alive())
+        PlayPropertySound(this, "Sound_Click");
 }
 
 void CHUDButton::OnRButtonDown(CHUDMouseMessage* message)
@@ -133,11 +141,12 @@ void CHUDButton::OnRButtonUp(CHUDMouseMessage* message)
 {
     const bool held = IsRButtonPressed();
     CHUDWindow::OnRButtonUp(message);
-    if (!held)
+    if (!held || !RaisePlainEvent(10))
         return;
-    RaisePlainEvent(10);
+    CHUDSourceWatch watch(this);
     Click();
-    PlayPropertySound(this, "Sound_Click");
+    if (watch.Alive())
+        PlayPropertySound(this, "Sound_Click");
 }
 
 void CHUDButton::OnMouseEnter(CHUDMouseMessage* message)

@@ -98,7 +98,14 @@ void CHUDContainer::ForwardButton(CHUDMouseMessage* message, EPress kind, void (
         CHUDWindow* child = ChildFromPoint(message->m_Pos, point);
         if (child && child->IsEnable()) {
             CHUDMouseMessage copy = MakeChildMessage(*message, child, point);
+            // The child's handler may run a blocking box, in whose frames
+            // this container may go: then nothing of it is touched.
+            CHUDSourceWatch watch(this);
             (child->*slot)(&copy);
+            if (!watch.Alive()) {
+                message->m_pHandler = copy.m_pHandler;
+                return;
+            }
             if (copy.m_pHandler) {
                 // A handler may have deleted the child.
                 if (kind == EPress::kPress && HasChild(child))

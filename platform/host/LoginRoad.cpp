@@ -44,6 +44,15 @@ constexpr const char* kWorldRoadDone = "world road: done";
 constexpr const char* kGalleryEntry = "00-entry";
 constexpr const char* kGalleryEntryShows = "the world screen as the player enters it";
 constexpr const char* kGalleryList = "steps.txt";
+constexpr const char* kBoxStormFailed = "box storm: failed: ";
+// The box storm's command to the protocol peer, and the console variable
+// that takes the answer back to the client ("ok", "error", or "none" when
+// the command did not run).
+constexpr const char* kBoxStormPeerCommand = "BoxStormPeer";
+constexpr const char* kBoxStormPeerAnswer = "BoxStormPeerAnswer";
+// The box storm's way back into the world after the world's exit: the login
+// road again, the world road under way waiting in the world.
+constexpr const char* kBoxStormAgainCommand = "BoxStormAgain";
 
 // The event's name from the event table; null for an id without one.
 const char* EventNameOf(uint32_t id)
@@ -244,10 +253,12 @@ public:
     // road can report instead of waiting for ever.
     bool ModalPass()
     {
-        if (m_bWorldRoadFailed || WaitIsOver()) {
+        if (m_bWorldRoadFailed || m_bPlayerStopped || WaitIsOver()) {
             if (!m_bModalEnded)
                 std::printf("  (a modal loop of the client is ended: %s)\n",
-                            m_bWorldRoadFailed ? "the world road failed" : "the road's wait is over");
+                            m_bWorldRoadFailed ? "the world road failed"
+                            : m_bPlayerStopped ? "the player stopped"
+                                               : "the road's wait is over");
             m_bModalEnded = true;
             return true;
         }
@@ -294,6 +305,8 @@ private:
                 m_bPlayerStopped = true;
             if (line.rfind(kWorldRoadStep, 0) == 0)
                 OnWorldRoadLine(line);
+            if (line.rfind(kBoxStormFailed, 0) == 0)
+                m_bWorldRoadFailed = true;
         }
     }
 
@@ -403,6 +416,30 @@ private:
 
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
 int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options);
+
+// The box storm's way to the protocol peer while a road runs.
+CKyvEngine* g_pStormEngine = nullptr;
+const std::function<std::string(const std::string&)>* g_pStormPeer = nullptr;
+std::string g_StormLoginCommand;
+
+void BoxStormPeerCommand(int argc, char** argv)
+{
+    std::string command;
+    for (int i = 0; i < argc; ++i)
+        command += (i ? " " : "") + std::string(argv[i]);
+    const std::string answer = g_pStormPeer && *g_pStormPeer ? (*g_pStormPeer)(command) : std::string();
+    const bool ok = answer == "ok";
+    if (!ok)
+        std::printf("  (the protocol peer answers \"%s\" with \"%s\")\n", command.c_str(), answer.c_str());
+    if (g_pStormEngine)
+        g_pStormEngine->RunConsoleCommand((std::string(kBoxStormPeerAnswer) + (ok ? " ok" : " error")).c_str());
+}
+
+void BoxStormAgainCommand(int, char**)
+{
+    if (g_pStormEngine && !g_StormLoginCommand.empty())
+        g_pStormEngine->RunConsoleCommand((g_StormLoginCommand + " again").c_str());
+}
 
 } // namespace
 
@@ -527,12 +564,38 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
     engine.SetShutdownPoll([&road] { return road.ModalPass(); });
     struct PollReset {
         CKyvEngine& engine;
-        ~PollReset() { engine.SetShutdownPoll(nullptr); }
+        ~PollReset()
+        {
+            engine.SetShutdownPoll(nullptr);
+            if (g_pStormEngine == &engine) {
+                engine.GetClient()->UnregisterConsoleCommand(kBoxStormPeerCommand);
+                engine.GetClient()->UnregisterConsoleCommand(kBoxStormAgainCommand);
+                g_pStormEngine = nullptr;
+                g_pStormPeer = nullptr;
+                g_StormLoginCommand.clear();
+            }
+        }
     } pollReset{engine};
     const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
-                              kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId) +
-                              (options.bStayInWorld ? " stay" : options.bWorldRoad ? " world" : "");
-    if (!engine.RunConsoleCommand(login.c_str())) {
+                              kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId);
+    if (options.bBoxStorm) {
+        g_pStormEngine = &engine;
+        g_pStormPeer = &options.peerCommand;
+        g_StormLoginCommand = login;
+        engine.GetClient()->RegisterConsoleCommand(kBoxStormPeerCommand, BoxStormPeerCommand);
+        engine.GetClient()->RegisterConsoleCommand(kBoxStormAgainCommand, BoxStormAgainCommand);
+        // The peer's place before the login: the storm's way back into the
+        // world walks the login again from there.
+        if (!options.peerCommand || options.peerCommand("mark login") != "ok") {
+            std::printf("login road: the protocol peer takes no mark\n");
+            return 1;
+        }
+    }
+    const std::string command = login + (options.bStayInWorld ? " stay"
+                                         : options.bBoxStorm  ? " storm"
+                                         : options.bWorldRoad ? " world"
+                                                              : "");
+    if (!engine.RunConsoleCommand(command.c_str())) {
         std::printf("login road: the client module offers no login\n");
         return 1;
     }
@@ -546,7 +609,7 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
         std::printf("the character stays in the world\n");
         return 0;
     }
-    if (options.bWorldRoad) {
+    if (options.bWorldRoad || options.bBoxStorm) {
         // The world road paces itself; each of its steps has its own time.
         if (!road.StepUntilWorldRoadEnds(options.nWorldRoadTimeoutMs) || !road.WorldRoadDone())
             return 1;

@@ -4,6 +4,7 @@
 //           [--frames N] [--game-folder D] [--login-road PORT]
 //           [--server-list URL] [--png FILE] [--world-road] [--gallery DIR]
 //           [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]
+//           [--box-storm --peer-control PORT]
 //
 // Loads the modules in the given order, binds each to the engine's master
 // database and reports what each bound, starts the server shell and the
@@ -16,7 +17,9 @@
 // road once in the world, and --gallery paints the world screen at entry and
 // each of the road's steps into the folder, with a list of the pictures. --chaos plays N chaos events drawn from the seed once the road is
 // in the world (ChaosPlayer.h), sending its server messages through the
-// protocol peer's control listener.
+// protocol peer's control listener. --box-storm walks the world road
+// storming every box it opens (the client's ClientBoxStorm.h), with the
+// disturbances and the peer's checks sent through that listener.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,7 @@
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "LoginRoad.h"
+#include "PeerControl.h"
 #include "kyvwin.h"
 
 namespace {
@@ -36,7 +40,10 @@ constexpr uint32_t kDefaultFrames = 30;
 
 const char kUsage[] = "usage: kyvhost --module PATH [--module PATH]... [--frames N] [--game-folder DIR] "
                       "[--login-road PORT] [--server-list URL] [--png FILE] [--world-road] [--gallery DIR]\n"
-                      "               [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]\n";
+                      "               [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]\n"
+                      "               [--box-storm --peer-control PORT]\n";
+// The box storm walks the world road many times over.
+constexpr uint32_t kBoxStormTimeoutMs = 40 * 60 * 1000;
 
 bool ParseNumber(const char* text, uint64_t limit, uint64_t& value)
 {
@@ -139,6 +146,8 @@ int main(int argc, char** argv)
             chaos.nControlPort = uint16_t(port);
         } else if (std::strcmp(argv[i], "--chaos-verbose") == 0) {
             chaos.bVerbose = true;
+        } else if (std::strcmp(argv[i], "--box-storm") == 0) {
+            road.bBoxStorm = true;
         } else if (std::strcmp(argv[i], "--game-folder") == 0 && hasValue) {
             // The game folder holds the data tables too, whatever its name.
             const char* folder = argv[++i];
@@ -150,9 +159,22 @@ int main(int argc, char** argv)
     }
     if (modulePaths.empty())
         return Usage();
-    // Chaos needs the road into the world and the peer's control listener.
-    if (chaosAsked && (road.nLoginPort == 0 || chaos.nControlPort == 0))
+    // Chaos and the box storm need the road into the world and the peer's
+    // control listener.
+    if ((chaosAsked || road.bBoxStorm) && (road.nLoginPort == 0 || chaos.nControlPort == 0))
         return Usage();
+    if (chaosAsked && road.bBoxStorm)
+        return Usage();
+    CPeerControl stormPeer;
+    if (road.bBoxStorm) {
+        if (!stormPeer.Connect(chaos.nControlPort)) {
+            std::printf("kyvhost: cannot reach the protocol peer's control listener on port %u\n",
+                        unsigned(chaos.nControlPort));
+            return 1;
+        }
+        road.peerCommand = [&stormPeer](const std::string& command) { return stormPeer.Run(command); };
+        road.nWorldRoadTimeoutMs = kBoxStormTimeoutMs;
+    }
 
     CKyvEngine engine;
     engine.SetConsoleEcho(true);

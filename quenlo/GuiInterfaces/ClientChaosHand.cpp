@@ -130,33 +130,9 @@ char16_t PickCharacter(uint32_t kind, uint32_t draw)
     }
 }
 
-// The newest box on the active screen: the top of the modal stack first,
-// then any message box shown.
-CHUDWindow* NewestBox()
-{
-    CHUDWindowManager* manager = PeekWindowManager();
-    CHUDScreen* screen = manager ? manager->GetActiveScreen() : nullptr;
-    if (!screen)
-        return nullptr;
-    CHUDWindow* found = nullptr;
-    for (CHUDWindow* window : screen->GetTopWindows()) {
-        if (!window->IsVisible())
-            continue;
-        if (screen->IsModal(window) || dynamic_cast<TKyvMessageBox*>(window) ||
-            dynamic_cast<CHUDMessageBox*>(window))
-            found = window;
-    }
-    return found;
-}
-
 void PressBoxButton(CHUDWindow* box, uint32_t a)
 {
-    std::vector<CHUDWindow*> controls;
-    CollectControls(box, 0, controls);
-    std::vector<CHUDButton*> buttons;
-    for (CHUDWindow* control : controls)
-        if (auto* button = dynamic_cast<CHUDButton*>(control); button && button->IsEnable())
-            buttons.push_back(button);
+    const std::vector<CHUDButton*> buttons = FindBoxButtons(box);
     if (buttons.empty())
         return;
     CHUDButton* button = buttons[a % buttons.size()];
@@ -195,6 +171,34 @@ void EnterWorld(uint32_t slot)
 }
 
 } // namespace
+
+CHUDWindow* FindNewestBox()
+{
+    CHUDWindowManager* manager = PeekWindowManager();
+    CHUDScreen* screen = manager ? manager->GetActiveScreen() : nullptr;
+    if (!screen)
+        return nullptr;
+    CHUDWindow* found = nullptr;
+    for (CHUDWindow* window : screen->GetTopWindows()) {
+        if (!window->IsVisible())
+            continue;
+        if (screen->IsModal(window) || dynamic_cast<TKyvMessageBox*>(window) ||
+            dynamic_cast<CHUDMessageBox*>(window))
+            found = window;
+    }
+    return found;
+}
+
+std::vector<CHUDButton*> FindBoxButtons(CHUDWindow* box)
+{
+    std::vector<CHUDWindow*> controls;
+    CollectControls(box, 0, controls);
+    std::vector<CHUDButton*> buttons;
+    for (CHUDWindow* control : controls)
+        if (auto* button = dynamic_cast<CHUDButton*>(control); button && button->IsEnable())
+            buttons.push_back(button);
+    return buttons;
+}
 
 void CClientChaosHand::Create()
 {
@@ -269,7 +273,7 @@ void CClientChaosHand::Act(const char* action, uint32_t a, uint32_t b, uint32_t 
         return;
     }
     if (what == "box") {
-        if (CHUDWindow* box = NewestBox())
+        if (CHUDWindow* box = FindNewestBox())
             PressBoxButton(box, a);
         return;
     }

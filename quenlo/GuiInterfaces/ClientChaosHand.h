@@ -27,6 +27,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class CHUDButton;
+class CHUDWindow;
+
+// The newest box on the active screen: the top of the modal stack first,
+// then any message box shown; null when none shows.
+CHUDWindow* FindNewestBox();
+// The enabled buttons of a box that a player sees, depth first.
+std::vector<CHUDButton*> FindBoxButtons(CHUDWindow* box);
 
 class CClientChaosHand {
 public:

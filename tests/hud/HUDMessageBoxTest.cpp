@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "HUDButton.h"
+#include "HUDContainer.h"
+#include "HUDDialog.h"
+#include "HUDEventSource.h"
 #include "HUDInputBox.h"
 #include "HUDInputBoxNumber.h"
 #include "HUDLabel.h"
@@ -122,6 +125,43 @@ TEST_F(HUDMessageBoxTest, ABoxInsideAnotherEndsOnlyItsOwnLoop)
     EXPECT_TRUE(running);
     EXPECT_EQ(m_Bed.GetQueuedSteps(), 0u);
     EXPECT_FALSE(CHUDDialog::IsModalRunning());
+}
+
+// A button whose click runs a box, and the window around it destroyed while
+// the box waits: the click, the containers that passed it on and the
+// screen touch nothing of them once the box returns (the sanitizer build
+// sees it), and the box still answers.
+TEST_F(HUDMessageBoxTest, AWindowDestroyedWhileItsButtonsBoxWaits)
+{
+    const struct {
+        const char* what;
+        bool right;
+    } cases[] = {{"a left click", false}, {"a right click", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* dialog = new CHUDDialog(nullptr, 100, HUD_RECT(0, 0, 400, 300));
+        m_pScreen->AddWindow(dialog);
+        dialog->Show(true);
+        auto* panel = new CHUDContainer(dialog, 101, HUD_RECT(20, 20, 300, 200));
+        auto* button = new CHUDButton(panel, 102, HUD_RECT(10, 10, 80, 24));
+        CHUDSourceWatch gone(dialog);
+        int32_t answer = -1;
+        button->AddEventHandler(this, 107, [&answer](CHUDMessage*) {
+            answer = CHUDMessageBox::Show(u"Sure?", u"", kHUDMessageBoxOK | kHUDMessageBoxCancel);
+        });
+        m_Bed.QueueFrame();
+        m_Bed.QueueInput([this, dialog] { m_pScreen->RemoveWindow(dialog, true); });
+        m_Bed.QueueInput([this] { m_Bed.PressKey(13); });
+        const HUD_POSITION at = button->GetScreenPos();
+        if (c.right)
+            m_Bed.RightClick(at.x + 5, at.y + 5);
+        else
+            m_Bed.Click(at.x + 5, at.y + 5);
+        EXPECT_EQ(answer, kHUDMessageBoxOK);
+        EXPECT_FALSE(gone.Alive());
+        EXPECT_EQ(m_Bed.GetQueuedSteps(), 0u);
+        EXPECT_FALSE(CHUDDialog::IsModalRunning());
+    }
 }
 
 TEST_F(HUDMessageBoxTest, ClicksOnTheButtonsAndTheCaptionsFromTheStringTable)

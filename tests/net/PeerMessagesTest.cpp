@@ -307,6 +307,92 @@ expect login RequestServerLogin nLoginId=7: send LoginOk nLoginId=1 strMessage="
     EXPECT_TRUE(peer.Failures().empty()) << ::testing::PrintToString(peer.Failures());
 }
 
+// A driver that walks a part of the road again takes the peer back to a
+// mark: the requests met since are expected again. While it holds, the
+// next expected request is a failure (nothing the player confirmed asks
+// for it) and is neither met nor answered; a quiet request is met but not
+// answered; a loose peer lets a request no rule takes pass; an ignoring
+// one takes no request at all.
+TEST_F(PeerScriptTest, MarksHoldsAndQuietRequestsForAWalkAgain)
+{
+    CPeer peer;
+    std::string error;
+    ASSERT_TRUE(peer.LoadScript(R"(handshake login compress=1 cipher=1 key=0011223344556677
+expect login RequestServerLogin nLoginId=1: send LoginOk nLoginId=11 strMessage="first"
+expect login RequestServerLogout nLoginId=2: send LoginOk nLoginId=12 strMessage="second"
+)",
+                                &error))
+        << error;
+    ASSERT_TRUE(peer.Start());
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {"goto nowhere", "no mark nowhere"},
+        {"mark", "mark takes a name"},
+        {"hold maybe", "hold takes on or off"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(peer.RunCommand(c.line, &error)) << c.line;
+        EXPECT_EQ(error, c.error) << c.line;
+    }
+    WeskConnection login(0);
+    ASSERT_EQ(login.Connect("127.0.0.1", std::to_string(peer.GetPort(PEER_LOGIN)).c_str(), 10), 0);
+    ASSERT_TRUE(peer.RunCommand("mark start", &error)) << error;
+    RequestServerLogin server(0, 1, "player");
+    ASSERT_GT(login.Send(&server), 0);
+    EXPECT_EQ(LoginOk(Next(login)).strMessage, "first");
+
+    // Held: the logout the script expects next is a failure, not met and
+    // not answered; a request no rule takes passes while loose.
+    ASSERT_TRUE(peer.RunCommand("hold on", &error)) << error;
+    ASSERT_TRUE(peer.RunCommand("loose on", &error)) << error;
+    RequestServerLogout early(0, 2, "player");
+    ASSERT_GT(login.Send(&early), 0);
+    RequestAuthLogin stray(0, "player", "x");
+    ASSERT_GT(login.Send(&stray), 0);
+    ASSERT_TRUE(peer.WaitForMessage(PEER_LOGIN, RequestAuthLogin::kId, 1000, nullptr));
+    ASSERT_TRUE(peer.RunCommand("hold off", &error)) << error;
+    ASSERT_TRUE(peer.RunCommand("loose off", &error)) << error;
+    EXPECT_EQ(peer.ExpectationsMet(), 1);
+    ASSERT_EQ(peer.Failures().size(), 1u);
+    EXPECT_EQ(peer.Failures()[0],
+              "login: RequestServerLogout came though the player confirmed nothing (line 3 expects it after a "
+              "confirmation)");
+
+    // Quiet: met, checked, not answered.
+    ASSERT_TRUE(peer.RunCommand("mark press", &error)) << error;
+    EXPECT_FALSE(peer.RunCommand("since press", &error));
+    EXPECT_EQ(error, "no expectation met since press");
+    ASSERT_TRUE(peer.RunCommand("quiet on", &error)) << error;
+    RequestServerLogout confirmed(0, 2, "player");
+    ASSERT_GT(login.Send(&confirmed), 0);
+    EXPECT_TRUE(peer.WaitForExpectations(2000));
+    ASSERT_TRUE(peer.RunCommand("quiet off", &error)) << error;
+    EXPECT_TRUE(peer.RunCommand("since press", &error)) << error;
+
+    // Ignored: a request is neither met nor a failure.
+    ASSERT_TRUE(peer.RunCommand("ignore on", &error)) << error;
+    ASSERT_GT(login.Send(&server), 0);
+    ASSERT_TRUE(peer.WaitForMessage(PEER_LOGIN, RequestServerLogin::kId, 1000, nullptr));
+    ASSERT_TRUE(peer.WaitForMessage(PEER_LOGIN, RequestServerLogin::kId, 1000, nullptr));
+    ASSERT_TRUE(peer.RunCommand("ignore off", &error)) << error;
+    EXPECT_EQ(peer.ExpectationsMet(), 2);
+
+    // Back to the start: both are expected again and answered.
+    ASSERT_TRUE(peer.RunCommand("goto start", &error)) << error;
+    EXPECT_EQ(peer.ExpectationsMet(), 0);
+    ASSERT_GT(login.Send(&server), 0);
+    ASSERT_GT(login.Send(&confirmed), 0);
+    // The first answer after the quiet logout is the login's: nothing was
+    // answered for the quiet one.
+    EXPECT_EQ(LoginOk(Next(login)).strMessage, "first");
+    EXPECT_EQ(LoginOk(Next(login)).strMessage, "second");
+    peer.Stop();
+    EXPECT_EQ(peer.Failures().size(), 1u) << ::testing::PrintToString(peer.Failures());
+    EXPECT_TRUE(peer.Unmet().empty());
+}
+
 TEST(PeerScriptNames, RejectsWhatItCannotRead)
 {
     struct Case {

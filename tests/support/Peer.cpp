@@ -74,6 +74,7 @@ struct Rule {
     bool expect = false;
     int group = 0;     // expectations of one group may come in any order
     int line = 0;      // in the script, for reports
+    size_t index = 0;  // among the peer's rules
     const PeerMessageLayout* layout = nullptr; // the trigger's, when the catalogue has it
     std::vector<PeerAssignment> conditions;    // resolved paths
     std::vector<Action> actions;
@@ -320,10 +321,21 @@ struct CPeer::Impl {
     std::function<void(const PeerMessage&)> observer;
     std::function<void(const std::string&)> failureObserver;
     std::vector<bool> met;              // per rule: an expectation that was met
+    std::vector<PeerMessage> metBy;     // per rule: the request that met it, for a replay
     std::map<std::string, PeerValue> variables;
     std::vector<std::string> failures;
     bool strict = false;                // the script expects: every message is checked
     int checked = 0;                    // expectations met
+    // The road's places (mark NAME): which expectations were met there.
+    std::map<std::string, std::vector<bool>> marks;
+    // hold: a request the next expectation of its listener takes is a
+    // failure (the player confirmed nothing); quiet: an expectation met
+    // sends no answer (the server ignores the request); loose: a request no
+    // rule takes is no failure; ignore: no expectation takes a request.
+    bool held = false;
+    bool quiet = false;
+    bool loose = false;
+    bool ignoring = false; // ignore: no expectation takes a request
 
     // Touched only by the peer's thread.
     std::vector<std::unique_ptr<Connection>> connections;
@@ -569,9 +581,12 @@ struct CPeer::Impl {
         std::vector<Rule> matching;
         std::vector<std::string> problems;
         int expected = -1;
+        bool unanswered = false; // held, or met quietly
+        bool lenient = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (id != kOnConnect)
+            lenient = loose || ignoring;
+            if (id != kOnConnect && !ignoring)
                 for (size_t i = 0; i < rules.size(); ++i)
                     if (rules[i].expect && !met[i] && rules[i].listener == c.listener) {
                         expected = int(i);
@@ -583,11 +598,18 @@ struct CPeer::Impl {
                 if (rules[i].expect && rules[i].group == rules[size_t(expected)].group && !met[i] &&
                     rules[i].listener == c.listener && rules[i].id == id)
                     taken = int(i);
-            if (taken >= 0) {
+            if (taken >= 0 && held) {
+                problems.push_back(where + NameOf(id) + " came though the player confirmed nothing (line " +
+                                   std::to_string(rules[size_t(taken)].line) + " expects it after a confirmation)");
+                unanswered = true;
+            } else if (taken >= 0) {
                 met[size_t(taken)] = true;
+                if (context)
+                    metBy[size_t(taken)] = *context;
                 ++checked;
                 changed.notify_all();
                 matching.push_back(rules[size_t(taken)]);
+                unanswered = quiet;
             } else {
                 for (const Rule& r : rules)
                     if (!r.expect && (r.listener == -1 || r.listener == c.listener) && r.id == id)
@@ -603,7 +625,7 @@ struct CPeer::Impl {
             matching.erase(std::remove_if(matching.begin(), matching.end(),
                                           [&](const Rule& r) { return !Mismatch(r, in).empty(); }),
                            matching.end());
-            if (matching.empty() && strict && id != kOnConnect) {
+            if (matching.empty() && strict && !lenient && !unanswered && id != kOnConnect) {
                 if (expected >= 0) {
                     const Rule& next = rules[size_t(expected)];
                     problems.push_back(where + NameOf(id) + " where line " + std::to_string(next.line) + " expects " +
@@ -618,13 +640,113 @@ struct CPeer::Impl {
             problems.push_back(where + in.error);
         for (const std::string& p : problems)
             Fail(p);
+        if (unanswered)
+            return;
         for (const Rule& r : matching)
             RunActions(c, r, 0, in);
     }
 
+    // The road's places and modes (mark, goto, since, rearm, replay, hold,
+    // quiet, loose, ignore); false
+    // for a line that is none of them.
+    bool ExecuteCheckCommand(const std::vector<std::string>& words, std::string& error)
+    {
+        const std::string& verb = words[0];
+        if (verb == "rearm" || verb == "replay") {
+            // The expectations met at the second mark and not at the first:
+            // expected again, or their answers sent again in script order
+            // (the server's side of that part of the road, for a client that
+            // comes back into the world).
+            if (words.size() != 3) {
+                error = verb + " takes two marks";
+                return true;
+            }
+            std::vector<size_t> between;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                auto from = marks.find(words[1]);
+                auto to = marks.find(words[2]);
+                if (from == marks.end() || to == marks.end()) {
+                    error = "no mark " + (from == marks.end() ? words[1] : words[2]);
+                    return true;
+                }
+                for (size_t i = 0; i < rules.size() && i < to->second.size(); ++i)
+                    if (rules[i].expect && to->second[i] && !from->second[i])
+                        between.push_back(i);
+                if (verb == "rearm") {
+                    for (size_t i : between)
+                        met[i] = false;
+                    checked = int(std::count(met.begin(), met.end(), true));
+                    return true;
+                }
+            }
+            for (size_t i : between) {
+                const Rule& rule = rules[i];
+                Connection* c = Newest(rule.listener);
+                if (!c) {
+                    error = std::string("no ") + CPeer::ListenerName(rule.listener) + " connection";
+                    return true;
+                }
+                Received in;
+                in.message = &metBy[i];
+                in.layout = CPeerLayouts::Get().Find(metBy[i].Id(), true);
+                RunActions(*c, rule, 0, in, true);
+            }
+            return true;
+        }
+        if (verb == "mark" || verb == "goto" || verb == "since") {
+            if (words.size() != 2) {
+                error = verb + " takes a name";
+                return true;
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            if (verb == "mark") {
+                marks[words[1]] = met;
+                return true;
+            }
+            auto place = marks.find(words[1]);
+            if (place == marks.end()) {
+                error = "no mark " + words[1];
+                return true;
+            }
+            if (verb == "since") {
+                if (place->second == met)
+                    error = "no expectation met since " + words[1];
+                return true;
+            }
+            met = place->second;
+            checked = int(std::count(met.begin(), met.end(), true));
+            changed.notify_all();
+            // What the expectations met since the mark still had to send
+            // later goes with them.
+            deferred.erase(std::remove_if(deferred.begin(), deferred.end(),
+                                          [this](const Deferred& later) {
+                                              return later.rule.expect && later.rule.index < met.size() &&
+                                                     !met[later.rule.index];
+                                          }),
+                           deferred.end());
+            return true;
+        }
+        bool* mode = verb == "hold"     ? &held
+                     : verb == "quiet"  ? &quiet
+                     : verb == "loose"  ? &loose
+                     : verb == "ignore" ? &ignoring
+                                        : nullptr;
+        if (!mode)
+            return false;
+        if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
+            error = verb + " takes on or off";
+            return true;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        *mode = words[1] == "on";
+        return true;
+    }
+
     // The rule's actions from the index on; a 'wait' leaves the rest for
     // later (the peer's loop runs it when it is due).
-    void RunActions(Connection& c, const Rule& r, size_t from, Received& in)
+    // A replay runs every action at once, a 'wait' included.
+    void RunActions(Connection& c, const Rule& r, size_t from, Received& in, bool replay = false)
     {
         for (size_t k = from; k < r.actions.size(); ++k) {
             const Action& a = r.actions[k];
@@ -632,6 +754,8 @@ struct CPeer::Impl {
                 return;
             switch (a.kind) {
             case ActionKind::Wait: {
+                if (replay)
+                    break;
                 Deferred later;
                 later.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.id);
                 later.connection = &c;
@@ -721,11 +845,14 @@ struct CPeer::Impl {
         }
     }
 
-    // One command (a listener and an action of the script form), on the
-    // peer's thread: "" once it ran, else the reason.
+    // One command (a listener and an action of the script form, or a check
+    // command), on the peer's thread: "" once it ran, else the reason.
     std::string Execute(const std::string& line)
     {
         const std::vector<std::string> words = Tokens(line);
+        std::string checkError;
+        if (!words.empty() && ExecuteCheckCommand(words, checkError))
+            return checkError;
         if (words.size() < 2)
             return "a command is: <listener> <action>";
         const int listener = ListenerByName(words[0]);
@@ -1334,8 +1461,10 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
         m_pImpl->handshake[listener] = hs;
     for (auto& r : rules) {
         m_pImpl->strict = m_pImpl->strict || r.expect;
+        r.index = m_pImpl->rules.size();
         m_pImpl->rules.push_back(std::move(r));
         m_pImpl->met.push_back(false);
+        m_pImpl->metBy.emplace_back();
     }
     return true;
 }

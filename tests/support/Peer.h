@@ -52,7 +52,27 @@
 //
 // Commands (RunCommand, and the lines of the control listener): a listener
 // and one action, "game send 1234 u32=1 hex=00ff", "chat close", "game raw
-// 0a0b"; the action goes to the listener's newest connection.
+// 0a0b"; the action goes to the listener's newest connection. And the
+// checks of a driver that walks parts of the road again:
+//   mark NAME       remembers which expectations are met here
+//   goto NAME       the expectations met since the mark are expected again
+//                   (what their answers still had to send later is dropped)
+//   since NAME      refused ("no expectation met since NAME") when none was
+//                   met since the mark
+//   rearm A B       the expectations met at mark B and not at mark A are
+//                   expected again (a client that walks that part again)
+//   replay A B      their answers are sent again, in script order and at
+//                   once, to the newest connection of their listener (the
+//                   server's side of that part, for a client that comes back
+//                   into the world)
+//   hold on|off     while on, a request the next expectation of its listener
+//                   would take is a failure (the player confirmed nothing),
+//                   and it is neither met nor answered
+//   quiet on|off    while on, an expectation met sends no answer (the server
+//                   ignores the request, so the client's state stays)
+//   loose on|off    while on, a request no rule takes is no failure
+//   ignore on|off   while on, no expectation takes a request (nor fails
+//                   it); the 'on' rules still answer
 #pragma once
 
 #include <condition_variable>

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CKyvEngine;
@@ -35,6 +36,13 @@ struct LoginRoadOptions {
     // The player stays in the world: the road ends there, with the chat
     // connection logged in, instead of logging out.
     bool bStayInWorld = false;
+    // The world road storms every box it opens (the client's box storm):
+    // its disturbances and the peer's checks go to the protocol peer as
+    // commands of the peer's form, through this call, which answers "ok" or
+    // the reason of a refusal. The client reaches it through the console
+    // command "BoxStormPeer <command>".
+    bool bBoxStorm = false;
+    std::function<std::string(const std::string&)> peerCommand;
 };
 
 // The player's account and password on the road.

@@ -64,16 +64,25 @@ void Say(const char* format, const char* text)
 void LoginRoadCommand(int argc, char** argv)
 {
     uint32_t server = 0, line = 0, character = 0;
-    // The last word: "world" walks the world road once in the world, "stay"
-    // leaves the player standing there (the chaos player takes over).
+    // The last word: "world" walks the world road once in the world, "storm"
+    // walks it storming its boxes, "stay" leaves the player standing there
+    // (the chaos player takes over), "again" walks back into the world, where
+    // the world road under way goes on (the storm's way back after the
+    // world's exit).
     const bool world = argc == 6 && std::strcmp(argv[5], "world") == 0;
+    const bool storm = argc == 6 && std::strcmp(argv[5], "storm") == 0;
     const bool stay = argc == 6 && std::strcmp(argv[5], "stay") == 0;
-    if (argc < 5 || (argc > 5 && !world && !stay) || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) ||
-        !ParseU32(argv[4], character) || !g_pLoginRoad) {
-        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [world|stay]");
+    const bool again = argc == 6 && std::strcmp(argv[5], "again") == 0;
+    if (argc < 5 || (argc > 5 && !world && !storm && !stay && !again) || !ParseU32(argv[0], server) ||
+        !ParseU32(argv[3], line) || !ParseU32(argv[4], character) || !g_pLoginRoad) {
+        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [world|storm|stay|again]");
         return;
     }
-    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character, world);
+    if (again) {
+        g_pLoginRoad->WalkBackIn(int32_t(server), argv[1], argv[2], line, character);
+        return;
+    }
+    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character, world || storm, storm);
     if (stay)
         g_pLoginRoad->StayInWorld();
 }
@@ -171,9 +180,10 @@ CClientLoginRoad::~CClientLoginRoad()
 }
 
 void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* password, uint32_t line,
-                             uint32_t characterId, bool worldRoad)
+                             uint32_t characterId, bool worldRoad, bool boxStorm)
 {
     m_bWorldRoad = worldRoad;
+    m_bBoxStorm = boxStorm;
     m_pWorldRoad.reset();
     WipePassword();
     m_nServerId = serverId;
@@ -489,8 +499,33 @@ void CClientLoginRoad::Tick()
         m_nWaited = 0;
 }
 
+void CClientLoginRoad::WalkBackIn(int32_t serverId, const char* account, const char* password, uint32_t line,
+                                  uint32_t characterId)
+{
+    if (!m_pWorldRoad) {
+        Say("%s", "login road: no world road to go back to");
+        return;
+    }
+    // The world road (and the storm in it) waits for the player at the
+    // world screen; the login steps run again meanwhile.
+    std::unique_ptr<CClientWorldRoad> road = std::move(m_pWorldRoad);
+    const bool worldRoad = m_bWorldRoad, boxStorm = m_bBoxStorm;
+    Start(serverId, account, password, line, characterId, worldRoad, boxStorm);
+    m_pWorldRoad = std::move(road);
+}
+
+bool CClientLoginRoad::IsBackInWorld() const
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    return m_eStep == STEP_IN_WORLD && m_bHeartbeatSeen && m_bInWorld && m_bChatLoggedIn && screen &&
+           screen->GetKey() == kScreenWorld;
+}
+
 void CClientLoginRoad::LogoutWhenDone()
 {
+    // A world road under way (walked back into the world) goes on.
+    if (m_pWorldRoad)
+        return;
     CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
     if (!m_bHeartbeatSeen || !m_bInWorld || !m_bChatLoggedIn || m_bLogoutRequested || !screen ||
         screen->GetKey() != kScreenWorld)
@@ -513,7 +548,7 @@ void CClientLoginRoad::LogoutWhenDone()
         KyvWideToUtf8(name->GetCaption().data(), name->GetCaption().size(), text);
     Say("login road: the portrait names \"%s\"", text.c_str());
     // The whole world road, or only its way out.
-    m_pWorldRoad = std::make_unique<CClientWorldRoad>(m_bWorldRoad);
+    m_pWorldRoad = std::make_unique<CClientWorldRoad>(m_bWorldRoad, m_bBoxStorm);
 }
 
 uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)

@@ -1,5 +1,5 @@
 // The scripted player of the login road: "LoginRoad <server> <account>
-// <password> <line> <character> [world]" on the console starts it, and from then on
+// <password> <line> <character> [world|storm|stay]" on the console starts it, and from then on
 // it plays the login screens as a person would, through the toolkit's mouse
 // and keyboard input on the windows' controls: it picks the server in the
 // server list and confirms it, types the account and the password into the
@@ -56,10 +56,16 @@ public:
     };
 
     void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId,
-               bool worldRoad = false);
+               bool worldRoad = false, bool boxStorm = false);
     // Once in the world the player stays there instead of logging out
     // (after Start).
     void StayInWorld() { m_bStay = true; }
+    // The login steps again, from the login screen, while the world road
+    // under way waits for the player to come back into the world.
+    void WalkBackIn(int32_t serverId, const char* account, const char* password, uint32_t line,
+                    uint32_t characterId);
+    // In the world again, with the chat connection logged in.
+    bool IsBackInWorld() const;
     EStep GetStep() const { return m_eStep; }
     // One step of the player (its timer calls it once a frame).
     void Tick();
@@ -112,6 +118,7 @@ private:
     bool m_bInWorld = false;
     bool m_bChatLoggedIn = false;
     bool m_bWorldRoad = false;
+    bool m_bBoxStorm = false; // the world road storms its boxes
     std::unique_ptr<CClientWorldRoad> m_pWorldRoad; // from the world on
     bool m_bStay = false;
 };

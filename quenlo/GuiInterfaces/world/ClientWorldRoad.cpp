@@ -1,5 +1,6 @@
 #include "ClientWorldRoad.h"
 
+#include "ClientBoxStorm.h"
 #include "ClientWorldRoadSteps.h"
 
 #include <cstdio>
@@ -8,12 +9,14 @@
 
 using namespace RoadSteps;
 
-CClientWorldRoad::CClientWorldRoad(bool wholeRoad)
+CClientWorldRoad::CClientWorldRoad(bool wholeRoad, bool boxStorm)
 {
-    BuildSteps(wholeRoad);
+    BuildSteps(wholeRoad || boxStorm);
     // The frame after the entry shows the world screen as the player finds
     // it (the host paints it) before the first step acts.
     m_nSettle = kSettleTicks;
+    if (boxStorm)
+        m_pStorm = std::make_unique<CClientBoxStorm>();
 }
 
 CClientWorldRoad::~CClientWorldRoad() = default;
@@ -35,7 +38,17 @@ bool CClientWorldRoad::Tick()
 {
     if (m_bDone || m_bFailed)
         return false;
+    // The storm plays a box while one is up that it has not played yet,
+    // and takes the road back to bring it again.
+    if (m_pStorm && m_pStorm->Tick(*this))
+        return !m_bFailed;
+    if (m_bFailed)
+        return false;
     if (m_nStep >= m_Steps.size()) {
+        if (m_pStorm && !m_pStorm->Report()) {
+            m_bFailed = true;
+            return false;
+        }
         m_bDone = true;
         Say("world road: done");
         return false;
@@ -47,6 +60,9 @@ bool CClientWorldRoad::Tick()
         return true;
     }
     const size_t index = m_nStep;
+    const uint32_t generation = m_nGeneration;
+    if (m_State.nWaited == 0 && m_State.nPhase == 0 && m_pStorm)
+        m_pStorm->OnStepStart(*this);
     ++m_State.nWaited;
     const int32_t phase = m_State.nPhase;
     ++m_nDepth;
@@ -54,7 +70,7 @@ bool CClientWorldRoad::Tick()
     // on with the road, so nothing of this step is touched once it acted.
     const EResult result = m_Steps[index].run(m_State);
     --m_nDepth;
-    if (index != m_nStep || m_bFailed || m_bDone)
+    if (index != m_nStep || generation != m_nGeneration || m_bFailed || m_bDone)
         return !m_bFailed && !m_bDone;
     if (m_State.nPhase != phase)
         m_State.nWaited = 0;
@@ -70,17 +86,35 @@ bool CClientWorldRoad::Tick()
     case EResult::Wait:
         break;
     case EResult::Done:
-        Say("world road: " + step.strWindow + ": " + step.strAction + ": ok");
+        if (index >= m_nReported) {
+            Say("world road: " + step.strWindow + ": " + step.strAction + ": ok");
+            m_nReported = index + 1;
+        }
         ++m_nStep;
         m_State = SStepState{};
         m_nSettle = kSettleTicks;
         break;
     case EResult::Fail:
-        Say("world road: " + step.strWindow + ": " + step.strAction + ": failed: " + m_State.strWhy);
-        m_bFailed = true;
+        FailWith("world road: " + step.strWindow + ": " + step.strAction + ": failed: " + m_State.strWhy);
         return false;
     }
     return true;
+}
+
+void CClientWorldRoad::RestartAt(size_t index)
+{
+    m_nStep = index < m_Steps.size() ? index : m_Steps.size();
+    m_State = SStepState{};
+    m_nSettle = kSettleTicks;
+    ++m_nGeneration;
+}
+
+void CClientWorldRoad::FailWith(const std::string& line)
+{
+    if (m_bFailed)
+        return;
+    Say(line);
+    m_bFailed = true;
 }
 
 // The bag the server filled at the world entry: five potions at index 0,

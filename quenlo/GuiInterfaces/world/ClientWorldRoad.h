@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CClientBoxStorm;
 class CHUDContainer;
 class CHUDWindow;
 
@@ -34,8 +36,10 @@ public:
         std::function<EResult(SStepState&)> run;
     };
 
-    // The steps of the whole road, or only the way out.
-    explicit CClientWorldRoad(bool wholeRoad);
+    // The steps of the whole road, or only the way out. With the box storm
+    // (ClientBoxStorm.h) the whole road is walked and every box on it is
+    // stormed before the road answers it.
+    explicit CClientWorldRoad(bool wholeRoad, bool boxStorm = false);
     ~CClientWorldRoad();
     CClientWorldRoad(const CClientWorldRoad&) = delete;
     CClientWorldRoad& operator=(const CClientWorldRoad&) = delete;
@@ -46,6 +50,14 @@ public:
     size_t GetStepCount() const { return m_Steps.size(); }
     // The window and action of each step, in road order.
     std::vector<std::pair<std::string, std::string>> ListSteps() const;
+
+    // For the box storm: the step under way, a step by its index, the
+    // road taken back to a step (walked again from its start, silently up
+    // to where the road had come), and the road ended with a failure.
+    size_t GetStepIndex() const { return m_nStep; }
+    const SStep& GetStep(size_t index) const { return m_Steps[index]; }
+    void RestartAt(size_t index);
+    void FailWith(const std::string& line);
 
 private:
     void BuildSteps(bool wholeRoad);
@@ -88,4 +100,11 @@ private:
     // again, and that tick goes on with the steps that follow.
     int32_t m_nDepth = 0;
     int32_t m_nSettle = 0; // ticks left before the next step acts
+    // Counts the road's restarts: a step that acted before one does not
+    // report its result.
+    uint32_t m_nGeneration = 0;
+    // Steps before this one have been reported: walked again, they say
+    // nothing.
+    size_t m_nReported = 0;
+    std::unique_ptr<CClientBoxStorm> m_pStorm;
 };

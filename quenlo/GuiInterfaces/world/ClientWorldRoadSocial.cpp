@@ -143,7 +143,6 @@ void CClientWorldRoad::AddSocialSteps()
         if (s.nPhase == 0) {
             if (!Clickable(s, trade->GetMoneyButton(), "the money button"))
                 return EResult::Fail;
-            s.strWhy = Caption(trade->GetMoneyButton());
             s.nPhase = 1;
             // The money box is modal: the next phase runs inside its loop.
             RoadInput::Click(trade->GetMoneyButton());
@@ -153,7 +152,7 @@ void CClientWorldRoad::AddSocialSteps()
             return AnswerMoneyBox(s, "50", 2);
         // The server confirms the offer; the button shows the sum.
         const std::string shown = Caption(trade->GetMoneyButton());
-        return WaitFor(s, !TopWindow("DlgMoneyInputBox") && shown != s.strWhy && shown.find("50") != std::string::npos,
+        return WaitFor(s, !TopWindow("DlgMoneyInputBox") && shown.find("50") != std::string::npos,
                        "the money button shows \"" + shown + "\"");
     });
     Add("DlgP2PTrade", "lock the offer with the lock button", [](SStepState& s) {

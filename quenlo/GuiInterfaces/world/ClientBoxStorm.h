@@ -1,0 +1,147 @@
+// The box storm: the world road walked with every box it opens played many
+// times before the road answers it. A box is a modal box or window (its own
+// loop runs the frames while it waits) or a message box on the screen.
+//
+// Each pass brings the box again (the road taken back to the step that
+// opened it, and the protocol peer's expectations with it), delivers one
+// disturbance while the box waits, then answers it with one of its buttons:
+// the road's own answer (the button that confirms, pressed as the road
+// presses it) or each other button. The disturbances, each in its own pass:
+//
+//   none                  the box answered as it stands
+//   bag resize            the server changes the bag's size (and back)
+//   equipment resize      the same for the equipment
+//   refresh               the server sends the list or record the box is
+//                         about again, as it is
+//   erase                 the server takes that record away (and brings it
+//                         back after the pass)
+//   opener hidden         the window that asked is hidden
+//   opener destroyed      the window that asked is destroyed (and made
+//                         anew after the pass)
+//   second box            another box opens over it (the server's play-time
+//                         notice) and is answered first
+//   logout, kick          the world's exit: the server confirms a logout,
+//                         or kicks the player out (the way back in follows)
+//
+// The peer (kyvpeer --control, through the host's "BoxStormPeer" command)
+// checks the requests: until the player confirms, and after an answer that
+// confirms nothing (any button but the confirming one, a box cancelled from
+// outside, an opener gone, a record erased), the peer holds, failing any
+// request the road expects next; a pass the player confirmed must send the
+// road's request, with its fields, which the peer takes quietly (no answer,
+// so the client's state stays for the next pass).
+//
+// Lines: "box storm: <box>: <pass>: <what came of it>" for each pass,
+// "box storm: failed: <why>" ending the road, and at the end
+// "box storm: N distinct boxes reached, M passes".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CClientWorldRoad;
+class CHUDSourceWatch;
+class CHUDWindow;
+struct BoxStormRow;
+
+class CClientBoxStorm {
+public:
+    CClientBoxStorm();
+    ~CClientBoxStorm();
+    CClientBoxStorm(const CClientBoxStorm&) = delete;
+    CClientBoxStorm& operator=(const CClientBoxStorm&) = delete;
+
+    // Before a step of the road acts: the peer marks the place, so that the
+    // road can come back to it.
+    void OnStepStart(CClientWorldRoad& road);
+    // One tick of the player, before the road's: true while the storm holds
+    // the road (the road's step does not act then).
+    bool Tick(CClientWorldRoad& road);
+    // The closing line, at the road's end; false (with a failure line) when
+    // a box the road opened has no row in the storm's table.
+    bool Report();
+
+    enum class EDisturbance : uint8_t {
+        None,
+        BagResize,
+        EquipmentResize,
+        Refresh,
+        Erase,
+        OpenerHidden,
+        OpenerDestroyed,
+        SecondBox,
+        Logout,
+        Kick,
+    };
+
+private:
+    enum class EState : uint8_t {
+        Watch,       // no box played: the road walks
+        Disturb,     // the pass's disturbance delivered; its effect awaited
+        RoadAnswers, // the road's step answers the box its own way
+        Settle,      // the box answered: its requests reach the peer
+        Reach,       // the road walks back to the box
+        Return,      // after the world's exit: the way back into the world
+    };
+    struct SPass {
+        EDisturbance eDisturbance = EDisturbance::None;
+        std::string strButton; // empty: the road's own answer
+    };
+    struct SBox {
+        std::string strKey;    // "<step number> <step window>: <step action>: <box window>"
+        std::string strBoxName;
+        size_t nStep = 0;      // the step the box came in
+        const BoxStormRow* pRow = nullptr;
+        std::vector<SPass> passes;
+        size_t nPass = 0;
+        size_t nHoldUntilStep = 0; // the road's answer may take the road this far
+    };
+
+    bool Fail(CClientWorldRoad& road, const std::string& why);
+    std::string KeyOf(CClientWorldRoad& road, CHUDWindow* box) const;
+    void Begin(CClientWorldRoad& road, CHUDWindow* box);
+    bool StartPass(CClientWorldRoad& road, CHUDWindow* box);
+    bool Disturb(CClientWorldRoad& road);
+    bool Answer(CClientWorldRoad& road);
+    bool Settle(CClientWorldRoad& road);
+    bool Restore(CClientWorldRoad& road);
+    bool Peer(CClientWorldRoad& road, const std::string& command);
+    bool PeerLines(CClientWorldRoad& road, const char* commands);
+    bool BoxUp() const;
+    int32_t SettleTicks() const;
+    static bool IsExit(const SPass& pass);
+    static bool InWorld();
+    size_t SceneStep(const SPass& pass) const;
+    bool GoBack(CClientWorldRoad& road, const SPass& pass);
+    bool Replay(CClientWorldRoad& road);
+    bool Confirms(const SPass& pass) const;
+    void Note(const std::string& what);
+    CHUDWindow* Opener() const;
+
+    EState m_eState = EState::Watch;
+    SBox m_Box;
+    CHUDWindow* m_pBox = nullptr;
+    std::unique_ptr<CHUDSourceWatch> m_pBoxWatch;
+    int32_t m_nWait = 0;
+    int32_t m_nSecondBox = 0; // the second box: 1 asked for, 2 answered
+    bool m_bRoadAnswered = false; // the pass's answer was the road's own
+    bool m_bHoldLater = false;    // the hold begins after the disturbance
+    bool m_bRestored = false;     // the disturbance was put back (the settle's second half)
+    bool m_bLeaving = false;      // the world's exit sent; the player still in the world
+    std::set<std::string> m_Shown; // the world screen's windows shown at the box
+    uint64_t m_nTarget = 0;        // the target chosen at the box
+    bool m_bOpenerShown = false;  // the opener showed as the pass began
+    uint32_t m_nOriginalSlots = 0; // the resized container's size before
+    // The box last handed to the road: played, it waits for the road's
+    // answer, perhaps over several steps.
+    CHUDWindow* m_pReleased = nullptr;
+    std::unique_ptr<CHUDSourceWatch> m_pReleasedWatch;
+    std::set<std::string> m_Done;
+    std::vector<std::string> m_Unlisted; // boxes without a row of the table
+    size_t m_nPasses = 0;
+    std::string m_strOutcome;
+};
