@@ -43,7 +43,8 @@ namespace {
 void WipeStorage(std::vector<uint8_t>& data)
 {
     data.resize(data.capacity());
-    explicit_bzero(data.data(), data.size());
+    if (!data.empty())
+        explicit_bzero(data.data(), data.size());
 }
 
 } // namespace

@@ -204,15 +204,24 @@ uint32_t PlayTracker(const CModelDesc& model, HMODELANIM animation, bool looping
                      uint32_t milliseconds, HOBJECT object, ANIMTRACKERID tracker,
                      std::vector<CKyvEngine::Impl::CPassedKey>& passed)
 {
-    if (animation == INVALID_ANI || animation >= model.m_Animations.size() || rate <= 0.0f)
+    // A rate that is not a positive number plays nothing.
+    if (animation == INVALID_ANI || animation >= model.m_Animations.size() || !(rate > 0.0f))
         return time;
     const CModelDesc::Animation& played = model.m_Animations[animation];
     const uint64_t length = played.m_LengthMs;
-    const uint64_t from = time;
-    uint64_t to = from + uint64_t(double(milliseconds) * double(rate));
     const bool once = !looping || length == 0;
+    // However fast the animation plays, a frame moves it on by a day at
+    // most (an infinite rate too).
+    constexpr double kLongestStep = 86400000.0;
+    const double step = std::min(double(milliseconds) * double(rate), kLongestStep);
+    uint64_t from = time;
+    uint64_t to = from + uint64_t(step);
     if (once)
         to = std::min<uint64_t>(to, std::max<uint64_t>(length, from));
+    // A frame that passes more than a whole lap raises each key of the lap
+    // once: the laps it skips would only say the same again.
+    else if (to - from > length)
+        from = to - length;
     if (to == from)
         return time;
     auto note = [&](const CModelDesc::StringKey& key) {

@@ -27,6 +27,16 @@ LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
         if (sound)
             *sound = played.m_hSound;
     }
+    // The record keeps every sound with a handle (its owner may still ask
+    // about it) and the latest of the rest: a long session's footfalls
+    // must not grow it without end.
+    if (m_Played.size() >= kRecordedLimit) {
+        const size_t drop = kRecordedLimit / 2;
+        size_t dropped = 0;
+        std::erase_if(m_Played, [&](const CRecordedSound& old) {
+            return !old.m_hSound && dropped < drop && ++dropped;
+        });
+    }
     m_Played.push_back(played);
     return LT_OK;
 }

@@ -56,6 +56,10 @@ public:
     // The objects whose ids the record of a sound on an object keeps.
     void SetObjects(const CEngineObjects* objects) { m_pObjects = objects; }
 
+    // How many sounds the record holds before it lets the oldest of those
+    // without a handle go.
+    static constexpr size_t kRecordedLimit = 4096;
+
 private:
     CRecordedSound* FindLive(HLTSOUND sound);
 

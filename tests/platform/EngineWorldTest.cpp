@@ -584,6 +584,52 @@ TEST_F(EngineWorldTest, PlayedAnimationsRaiseTheKeysTheyPass)
     m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
 }
 
+// However fast a looping animation plays, a frame raises each of its keys
+// once; a rate that is not a positive number plays nothing. Played sounds
+// without a handle are kept only as the latest few thousand.
+TEST_F(EngineWorldTest, AFastAnimationRaisesEachKeyOnceAFrame)
+{
+    CModelDesc model;
+    model.m_Animations = {{"run", 800}};
+    model.m_StringKeys = {{"run", 200, {"foot_key1"}}, {"run", 600, {"snd", "Snd\\step.wav"}}};
+    m_Engine.RegisterModel("Models\\Runner.ltb", model);
+    ObjectCreateStruct record{};
+    std::strcpy(record.m_Filename, "Models\\Runner.ltb");
+    ILTServer* server = m_Engine.GetServer();
+    auto* runner = static_cast<CProbe*>(server->CreateObject(server->GetClass("Probe"), &record));
+    ASSERT_NE(runner, nullptr);
+    HOBJECT handle = runner->m_hObject;
+    ILTModel* models = m_Engine.GetModel();
+    ASSERT_EQ(models->SetCurrentAnimation(handle, MAIN_TRACKER, 0), LT_OK);
+    ASSERT_EQ(models->SetTrackerLooping(handle, MAIN_TRACKER, true), LT_OK);
+    const struct {
+        float rate;
+        size_t keys;
+    } cases[] = {
+        {1.0e6f, 2},
+        {std::numeric_limits<float>::max(), 2},
+        {std::numeric_limits<float>::infinity(), 2},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-std::numeric_limits<float>::infinity(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        runner->m_Keys.clear();
+        models->SetTrackerRate(handle, MAIN_TRACKER, c.rate);
+        m_Engine.PlayAnimations(1000);
+        EXPECT_EQ(runner->m_Keys.size(), c.keys);
+        uint32_t time = 0;
+        models->GetAnimationTime(handle, MAIN_TRACKER, &time);
+        EXPECT_LT(time, 800u);
+    }
+
+    PlaySoundInfo sound{};
+    std::strcpy(sound.m_szSoundName, "Snd\\step.wav");
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(m_Engine.GetSoundMgr()->PlaySound(&sound, nullptr), LT_OK);
+    EXPECT_LE(m_Engine.GetRecordedSounds().size(), 4096u);
+}
+
 TEST_F(EngineWorldTest, AttachmentsGoWithTheirObjects)
 {
     ILTServer* server = m_Engine.GetServer();

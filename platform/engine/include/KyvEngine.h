@@ -457,6 +457,8 @@ public:
     int32_t GetLiveTextureCount() const;
 
     // --- sound, physics and cache ----------------------------------------
+    // The sounds played, in order: every one with a handle, and of the rest
+    // the latest few thousand.
     std::vector<CRecordedSound> GetRecordedSounds() const;
     // The sound has played to its end.
     bool EndSound(HLTSOUND sound);
