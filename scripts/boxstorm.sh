@@ -51,7 +51,7 @@ if [ -z "$control" ]; then
     exit 1
 fi
 start=$(date +%s)
-"$dir/platform/host/kyvhost" --module "$dir/varnis/libVarnis.so" --module "$dir/quenlo/libQuenlo.so" \
+"$dir/host/kyvhost" --module "$dir/varnis/libVarnis.so" --module "$dir/quenlo/libQuenlo.so" \
     --game-folder "$game/data" --login-road "$login" --server-list "http://127.0.0.1:$web/" \
     --peer-control "$control" --box-storm >>"$log" 2>&1
 status=$?

@@ -68,7 +68,7 @@ run_seed() {
         echo "chaos.sh: seed $seed: the protocol peer did not start" | tee "$log"
         return 1
     fi
-    "$dir/platform/host/kyvhost" --module "$dir/varnis/libVarnis.so" --module "$dir/quenlo/libQuenlo.so" \
+    "$dir/host/kyvhost" --module "$dir/varnis/libVarnis.so" --module "$dir/quenlo/libQuenlo.so" \
         --game-folder "$game/data" --login-road "$login" --server-list "http://127.0.0.1:$web/" \
         --peer-control "$control" --chaos "$seed" --events "$events" >"$log" 2>&1
     local status=$?

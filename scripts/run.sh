@@ -50,7 +50,7 @@ web_port=$(awk '$1 == "web" { print $3 }' "$ports")
 gallery=build/gallery/world
 rm -rf "$gallery"
 status=0
-./build/platform/host/kyvhost --module ./build/varnis/libVarnis.so --module ./build/quenlo/libQuenlo.so \
+./build/host/kyvhost --module ./build/varnis/libVarnis.so --module ./build/quenlo/libQuenlo.so \
     --game-folder build/generated/data --login-road "$login_port" --server-list "http://127.0.0.1:$web_port/" \
     --world-road --gallery "$gallery" "$@" || status=$?
 # The peer reports what did not come as its script says when it stops.

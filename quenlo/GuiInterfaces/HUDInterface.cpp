@@ -8,8 +8,6 @@
 #include "ClientFXMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
-#include "ClientChaosHand.h"
-#include "ClientLoginRoad.h"
 #include "ClientModuleLoad.h"
 #include "CMapMgr.h"
 #include "DirectMallPanels.h"
@@ -103,6 +101,25 @@ int CHUDInterface::InitHUDSystem(uint32_t width, uint32_t height)
     return 1;
 }
 
+namespace {
+
+void (*g_StartPlayers)() = nullptr;
+void (*g_StopPlayers)() = nullptr;
+
+} // namespace
+
+void SetClientPlayers(void (*start)(), void (*stop)())
+{
+    g_StartPlayers = start;
+    g_StopPlayers = stop;
+}
+
+void StopClientPlayers()
+{
+    if (g_StopPlayers)
+        g_StopPlayers();
+}
+
 int CHUDInterface::InitHUD()
 {
     CStepTimer timer("InitHUD");
@@ -114,10 +131,9 @@ int CHUDInterface::InitHUD()
             delete screen;
     // A screen whose dialogs failed has logged each; the start goes on.
     manager->CreateAllDialogs();
-    // The console's login road answers each notification after the windows.
-    CClientLoginRoad::Create();
-    // The chaos player's hand, beside it.
-    CClientChaosHand::Create();
+    // The scripted players answer each notification after the windows.
+    if (g_StartPlayers)
+        g_StartPlayers();
     if (g_pDlgChatSpeakerView)
         g_pDlgChatSpeakerView->SetFxMgr(CClientFXMgr::GetInstance());
     m_bHUDReady = true;
@@ -155,8 +171,7 @@ int CHUDInterface::PostInitHUD()
 
 void CHUDInterface::Shutdown()
 {
-    CClientLoginRoad::Destroy();
-    CClientChaosHand::Destroy();
+    StopClientPlayers();
     // The map manager's pictures come from the style tables and its markers
     // belong to the map controls: it goes with the HUD.
     CMapMgr::DestroyInstance();

@@ -51,6 +51,14 @@ private:
 // window id (and shows its message).
 bool CanOpenDialog(CHUDDialog* dialog);
 
+// The scripted players that drive the windows from the console (the login
+// road, the chaos player's hand) stand above them: their layer seats its
+// start and stop here at the module's load. The HUD starts them once its
+// windows exist, and stops them at its shutdown; StopClientPlayers stops
+// them at once (the login screens' unbind). Unset, there are none.
+void SetClientPlayers(void (*start)(), void (*stop)());
+void StopClientPlayers();
+
 // The module's load: the client shell's GUI hooks (ClientGuiHooks.h) go to
 // the GUI root, the dialog hooks and the object banks; the unload clears
 // them again.

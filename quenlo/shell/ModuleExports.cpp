@@ -7,6 +7,7 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "ClientPlayers.h"
 #include "ClientStartup.h"
 #include "GuideSystem.h"
 #include "GuideWindows.h"
@@ -57,10 +58,12 @@ void DebugOutput(const char* text)
 __attribute__((constructor)) static void OnModuleLoad()
 {
     StartClientParts();
+    BindClientPlayers();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
+    UnbindClientPlayers();
     UninstallSpecialFXService();
     UnbindLoginScreens();
     UnbindWorldWindows();

@@ -24,6 +24,7 @@
 #include "DialogFactory.h"
 #include "DlgCharHead.h"
 #include "GuiFactories.h"
+#include "HUDFactoryMgr.h"
 #include "HUDLibrary.h"
 #include "HUDProgressBar.h"
 #include "HUDRes.h"

@@ -1,8 +1,7 @@
 #include "LoginScreens.h"
 
 #include "ClientInterfaces.h"
-#include "ClientChaosHand.h"
-#include "ClientLoginRoad.h"
+#include "HUDInterface.h"
 #include "HUDMessageBox.h"
 #include "HUDStringTable.h"
 #include "LevelLoadingCtrl.h"
@@ -37,8 +36,7 @@ void UnbindLoginScreens()
 {
     if (GetLoginScreenService() == &g_LoginScreenService)
         SetLoginScreenService(nullptr);
-    CClientLoginRoad::Destroy();
-    CClientChaosHand::Destroy();
+    StopClientPlayers();
     CLevelLoadingCtrl::DestroyInstance();
     UnloadLightSignOn();
 }

@@ -1,9 +1,6 @@
 // Loading modules into the headless engine.
 #include "KyvHost.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <set>
 
 #include "KyvEngine.h"
+#include "KyvProcess.h"
 #include "ModuleBinding.h"
 #include "iclientshell.h"
 #include "iltclient.h"
@@ -23,22 +21,6 @@ namespace {
 typedef void (*SetMasterDatabaseFn)(CInterfaceDatabase* database);
 // The class list: count out, the server interface in, a value out.
 typedef void** (*ObjectDLLSetupFn)(int32_t* count, ILTServer* server, int32_t* value);
-
-// A symbol the module itself defines. dlsym also searches the libraries the
-// module links, and a client module that links the shared one must not be
-// taken for it.
-void* FindOwnSymbol(void* module, const char* name)
-{
-    void* symbol = dlsym(module, name);
-    if (!symbol)
-        return nullptr;
-    Dl_info info{};
-    link_map* map = nullptr;
-    if (!dladdr(symbol, &info) || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !info.dli_fname ||
-        !map->l_name || std::strcmp(info.dli_fname, map->l_name) != 0)
-        return nullptr;
-    return symbol;
-}
 
 // Each name's implementations, to tell a module's from those already there.
 std::map<std::string, std::set<IBase*>> SnapshotImplementations(CInterfaceDatabase* database)
@@ -136,26 +118,21 @@ bool CKyvHost::LoadModule(const char* path, std::string* error)
             *error = "no module given";
         return false;
     }
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        if (error) {
-            const char* reason = dlerror();
-            *error = reason ? reason : "cannot open the module";
-        }
+    void* module = KyvOpenModule(path, error);
+    if (!module)
         return false;
-    }
     if (std::find(m_Modules.begin(), m_Modules.end(), module) != m_Modules.end()) {
         // The same library again: it has bound already.
         if (error)
             *error = "the module is loaded already";
-        dlclose(module);
+        KyvCloseModule(module);
         return false;
     }
-    auto setMaster = reinterpret_cast<SetMasterDatabaseFn>(FindOwnSymbol(module, "SetMasterDatabase"));
+    auto setMaster = reinterpret_cast<SetMasterDatabaseFn>(KyvFindOwnSymbol(module, "SetMasterDatabase"));
     if (!setMaster) {
         if (error)
             *error = "the module has no SetMasterDatabase";
-        dlclose(module);
+        KyvCloseModule(module);
         return false;
     }
 
@@ -168,7 +145,7 @@ bool CKyvHost::LoadModule(const char* path, std::string* error)
     const bool hadVersionError = master->HasVersionError();
     setMaster(master);
 
-    if (auto setup = reinterpret_cast<ObjectDLLSetupFn>(FindOwnSymbol(module, "ObjectDLLSetup"))) {
+    if (auto setup = reinterpret_cast<ObjectDLLSetupFn>(KyvFindOwnSymbol(module, "ObjectDLLSetup"))) {
         int32_t count = 0;
         int32_t value = 0;
         void** classes = setup(&count, m_Engine.GetServer(), &value);
@@ -288,7 +265,7 @@ void CKyvHost::UnloadModules()
         // A module's objects and classes live in its code: they go first.
         if (m_Reports.back().m_bHasObjectDLLSetup)
             m_Engine.ReleaseObjectClasses();
-        dlclose(m_Modules.back());
+        KyvCloseModule(m_Modules.back());
         m_Modules.pop_back();
         m_Reports.pop_back();
     }

@@ -1,14 +1,11 @@
 // The host's chaos player.
 #include "ChaosPlayer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +20,7 @@
 #include "InlMsg.h"
 #include "KyvEngine.h"
 #include "KyvHost.h"
+#include "KyvProcess.h"
 #include "NetWireLayouts.h"
 #include "PeerControl.h"
 #include "iclientshell.h"
@@ -94,18 +92,6 @@ struct ChaosReport {
 
 ChaosReport g_Report;
 
-void WriteOut(const char* text)
-{
-    size_t length = std::strlen(text);
-    while (length > 0) {
-        const ssize_t n = ::write(STDERR_FILENO, text, length);
-        if (n <= 0)
-            return;
-        text += n;
-        length -= size_t(n);
-    }
-}
-
 // Seed and event first, then the events before it; safe enough for a
 // signal handler (no allocation, fixed buffers).
 void PrintFailure(const char* what)
@@ -118,30 +104,23 @@ void PrintFailure(const char* what)
                   static_cast<unsigned long long>(g_Report.seed.load()),
                   static_cast<unsigned long long>(g_Report.event.load()),
                   static_cast<unsigned long long>(g_Report.total.load()));
-    WriteOut(line);
+    KyvWriteError(line);
     const uint64_t written = g_Report.written.load();
     const uint64_t first = written > kHistory ? written - kHistory : 0;
     for (uint64_t i = first; i < written; ++i) {
-        WriteOut("chaos:   ");
-        WriteOut(g_Report.history[i % kHistory]);
-        WriteOut("\n");
+        KyvWriteError("chaos:   ");
+        KyvWriteError(g_Report.history[i % kHistory]);
+        KyvWriteError("\n");
     }
     std::snprintf(line, sizeof(line), "chaos: replay with --chaos %llu --events %llu\n",
                   static_cast<unsigned long long>(g_Report.seed.load()),
                   static_cast<unsigned long long>(g_Report.event.load()));
-    WriteOut(line);
+    KyvWriteError(line);
 }
 
 void OnSanitizerDeath()
 {
     PrintFailure("a sanitizer's report");
-}
-
-void OnFatalSignal(int number)
-{
-    PrintFailure(number == SIGABRT ? "abort" : "a fatal signal");
-    std::signal(number, SIG_DFL);
-    std::raise(number);
 }
 
 // AddressSanitizer calls the death callback; UndefinedBehaviorSanitizer does
@@ -151,11 +130,10 @@ void InstallFailureReport()
     if (__sanitizer_set_death_callback) {
         // The sanitizer reports a bad access itself: only its abort here.
         __sanitizer_set_death_callback(OnSanitizerDeath);
-        std::signal(SIGABRT, OnFatalSignal);
+        KyvOnFatalSignals(true, PrintFailure);
         return;
     }
-    for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        std::signal(number, OnFatalSignal);
+    KyvOnFatalSignals(false, PrintFailure);
 }
 
 // --- the player -------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "ClientWorldRoad.h"
 #include "GuiFactories.h"
 #include "GuiScreens.h"
+#include "HUDFactoryMgr.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"

@@ -1,0 +1,2 @@
+#include "DlgPlanted.h"
+#include "ClientWorldRoad.h"
