@@ -21,7 +21,7 @@ inline const TiXmlElement* ParseWebReplyQuery(TiXmlDocument& document, const std
 }
 
 // A decimal attribute into 'out'; false, with 'out' as it was, when the
-// attribute is missing, empty or not wholly a number.
+// attribute is missing, empty, not wholly a number or beyond 32 bits.
 inline bool ReadWebReplyInt(const TiXmlElement* element, const char* name, int32_t& out)
 {
     const char* text = element->Attribute(name);
@@ -29,7 +29,7 @@ inline bool ReadWebReplyInt(const TiXmlElement* element, const char* name, int32
         return false;
     char* end = nullptr;
     const long long value = std::strtoll(text, &end, 10);
-    if (!end || *end != '\0')
+    if (!end || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
         return false;
     out = int32_t(value);
     return true;

@@ -1181,12 +1181,14 @@ TEST_F(SocialityRebuildTest, OneGuildRecordReadsAlikeInTheGangTabTheTechnologyWi
 
 // --- quick join -------------------------------------------------------------------------------
 
+// A clan id beyond 32 bits (2^32 + 7 would wrap to 7) is no clan id either.
 TEST(SocialityQuickJoinReply, RowsWithoutAClanIdAreLeftOut)
 {
     FreeClanReply reply;
     DlgClanEasyJoin::ParseReply("<query page=\"2\" amount=\"5\" order=\"x\"><row clan_id=\"7\" name=\"Oak\" level=\"3\" "
                                 "man_num=\"9\" guild_name=\"G\" leader_name=\"L\"/><row name=\"None\"/>"
-                                "<row clan_id=\"x1\"/><row clan_id=\"8\"/></query>",
+                                "<row clan_id=\"x1\"/><row clan_id=\"4294967303\"/><row clan_id=\"-4294967289\"/>"
+                                "<row clan_id=\"8\"/></query>",
                                 reply);
     EXPECT_EQ(reply.page, 2);
     EXPECT_EQ(reply.pageCount, 5);
