@@ -293,9 +293,10 @@ private:
             }
             m_GalleryNext.pop_front();
         }
-        const std::vector<std::string> lines = m_Engine.GetConsoleLines();
-        for (; m_nConsoleSeen < lines.size(); ++m_nConsoleSeen) {
-            const std::string& line = lines[m_nConsoleSeen];
+        // Only the lines new since the last look: a long road prints many.
+        const std::vector<std::string> lines = m_Engine.GetConsoleLinesFrom(m_nConsoleSeen);
+        m_nConsoleSeen += lines.size();
+        for (const std::string& line : lines) {
             if (line.find(kPlayerSeesPortrait) != std::string::npos) {
                 m_bPictureNext = !m_PicturePath.empty();
                 if (!m_GalleryFolder.empty())
@@ -354,9 +355,11 @@ private:
 
     void PrintRecorded()
     {
-        const std::vector<CRecordedMessage> messages = m_Engine.GetRecordedMessages();
-        for (; m_nPrinted < messages.size(); ++m_nPrinted) {
-            const CRecordedMessage& message = messages[m_nPrinted];
+        // Only the messages new since the last look (this runs for every
+        // message delivered, and a long road records many).
+        const std::vector<CRecordedMessage> messages = m_Engine.GetRecordedMessagesFrom(m_nPrinted);
+        m_nPrinted += messages.size();
+        for (const CRecordedMessage& message : messages) {
             const uint32_t group = message.GetGroup();
             if (group == kGroupStatus && message.m_Route == EMessageRoute::ToServer) {
                 const uint32_t status = BitsAt(message, 64, 32);

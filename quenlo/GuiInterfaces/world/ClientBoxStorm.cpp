@@ -70,6 +70,9 @@ constexpr int32_t kExitTicks = 600;
 constexpr int32_t kReplayTicks = 40;
 // The host's command that walks the login again (the world road waits).
 constexpr const char* kAgainCommand = "BoxStormAgain";
+// Ticks a pass may stand still (neither its state nor the road's step
+// moves) before the storm calls it stuck: more than a road's step waits.
+constexpr int32_t kStuckTicks = int32_t(kStepTicks) + 500;
 
 // The boxes the world road opens, in road order.
 const BoxStormRow kRows[] = {
@@ -321,8 +324,42 @@ void CClientBoxStorm::Note(const std::string& what)
     m_strOutcome += what;
 }
 
+// What the storm waits on, for a failure line: its state and the box
+// that shows, with its buttons.
+std::string CClientBoxStorm::Describe() const
+{
+    static const char* const kStates[] = {"watching", "disturbing", "waiting for the road's answer", "settling",
+                                          "walking back to the box", "on the way back into the world"};
+    std::string out = kStates[size_t(m_eState)];
+    if (CHUDWindow* box = FindNewestBox()) {
+        out += "; " + box->GetWindowName() + " shows";
+        std::string buttons;
+        for (CHUDButton* button : FindBoxButtons(box))
+            buttons += (buttons.empty() ? "" : ", ") + button->GetWindowName() +
+                       (RoadInput::Reaches(button) ? "" : " (out of reach)");
+        out += buttons.empty() ? " without a button" : " with " + buttons;
+    }
+    return out;
+}
+
 bool CClientBoxStorm::Tick(CClientWorldRoad& road)
 {
+    // The watchdog: a pass that moves on neither its state nor the road's
+    // step for this many ticks is stuck (a road's step fails on its own
+    // before, after its own time).
+    if (m_eState == EState::Watch) {
+        m_nStuck = 0;
+    } else {
+        const size_t place = road.GetStepIndex() * 16 + size_t(m_eState);
+        if (place != m_nStuckPlace || m_nPasses != m_nStuckPasses) {
+            m_nStuckPlace = place;
+            m_nStuckPasses = m_nPasses;
+            m_nStuck = 0;
+        } else if (++m_nStuck > kStuckTicks) {
+            return Fail(road, m_Box.strKey + ": pass " + std::to_string(m_Box.nPass + 1) + " stuck for " +
+                                  std::to_string(kStuckTicks) + " ticks, " + Describe());
+        }
+    }
     switch (m_eState) {
     case EState::Watch: {
         // The box handed to the road stays the road's while it shows (a
@@ -651,6 +688,21 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
         return true;
     }
     if (CHUDWindow* box = FindNewestBox()) {
+        // The mouse goes to a dialog opened and shown before it goes to a
+        // modal box: a window the server's side brought back that the
+        // player had closed on the road (it holds the whole input) is
+        // closed first, as he closed it; an opened box is answered first.
+        CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+        CHUDWindow* opened = screen ? screen->GetOpenedDialog() : nullptr;
+        if (opened && opened != box) {
+            if (dynamic_cast<TKyvMessageBox*>(opened) || dynamic_cast<CHUDMessageBox*>(opened)) {
+                box = opened;
+            } else if (auto* dialog = dynamic_cast<CHUDDialog*>(opened)) {
+                dialog->Close();
+                m_nWait = 1;
+                return true;
+            }
+        }
         CHUDButton* answer = nullptr;
         for (CHUDButton* button : FindBoxButtons(box)) {
             const std::string& name = button->GetWindowName();

@@ -121,6 +121,7 @@ private:
     bool Confirms(const SPass& pass) const;
     void Note(const std::string& what);
     CHUDWindow* Opener() const;
+    std::string Describe() const;
 
     EState m_eState = EState::Watch;
     SBox m_Box;
@@ -143,5 +144,9 @@ private:
     std::set<std::string> m_Done;
     std::vector<std::string> m_Unlisted; // boxes without a row of the table
     size_t m_nPasses = 0;
+    // The watchdog: ticks the pass stood still at this place.
+    int32_t m_nStuck = 0;
+    size_t m_nStuckPlace = 0;
+    size_t m_nStuckPasses = 0;
     std::string m_strOutcome;
 };
