@@ -94,9 +94,11 @@ const BoxStormRow kRows[] = {
     // shows the gang tab first (a social window made anew shows friends).
     {"DlgSocial", "apply to Brenna's gang with the gang tab's apply button", "DlgSocial", "DlgInputBox_Button_YES_OK",
      true, false, nullptr, nullptr, nullptr, 1, nullptr},
-    // The clan's posts (a modal window): about the clan's members.
+    // The clan's posts (a modal window): about the clan's members. A social
+    // window made anew shows friends: the walk again shows the clan tab first.
     {"DlgClan_Possie", "open with the clan tab's posts button", "DlgSocial", "DlgClan_Possie_BtnClose", false, false,
-     "game send ClanMemberNotify nOperation=0 vMembers[0]=501", nullptr, nullptr, 0, "DlgClan_Possie_BtnClose2"},
+     "game send ClanMemberNotify nOperation=0 vMembers[0]=501", nullptr, nullptr, 0, "DlgClan_Possie_BtnClose2",
+     nullptr, 0, nullptr, 1},
     // The price of the potions dragged onto the stall (a modal window). The
     // stall window's own close ends the stall, in this row and the next
     // three.
@@ -505,11 +507,14 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     // The world screen's windows as they show at the box (the box and
     // other boxes aside), for the way back after the world's exit.
     m_Shown.clear();
+    m_ShownOrder.clear();
     if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
         for (CHUDWindow* window : world->GetTopWindows())
             if (window->IsVisible() && window != box && !world->IsModal(window) &&
-                !dynamic_cast<TKyvMessageBox*>(window) && !dynamic_cast<CHUDMessageBox*>(window))
+                !dynamic_cast<TKyvMessageBox*>(window) && !dynamic_cast<CHUDMessageBox*>(window)) {
                 m_Shown.insert(window->GetWindowName());
+                m_ShownOrder.push_back(window->GetWindowName());
+            }
     if (!Peer(road, "mark press") || !Peer(road, "loose on") || !Peer(road, m_bHoldLater ? "ignore on" : "hold on"))
         return Fail(road, m_Box.strKey + ": the peer refused the pass's modes");
     m_eState = EState::Disturb;
@@ -724,14 +729,20 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
         m_nWait = 1;
         return true;
     }
-    // The windows as they were at the box.
-    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
-        for (CHUDWindow* window : world->GetTopWindows()) {
+    // The windows as they were at the box, shown or hidden, one before the
+    // other as they stood (the order the player's clicks gave them).
+    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld)) {
+        const std::vector<CHUDWindow*> windows = world->GetTopWindows();
+        for (CHUDWindow* window : windows) {
             const bool shown = m_Shown.count(window->GetWindowName()) != 0;
             if (window->IsVisible() != shown && !dynamic_cast<TKyvMessageBox*>(window) &&
                 !dynamic_cast<CHUDMessageBox*>(window))
                 window->Show(shown);
         }
+        for (const std::string& name : m_ShownOrder)
+            if (CHUDWindow* window = world->FindTopWindowByName(name.c_str()))
+                world->MoveToFront(window);
+    }
     const size_t scene = SceneStep(m_Box.passes[m_Box.nPass - 1]);
     if (!Peer(road, "ignore off") || !Peer(road, "goto s" + std::to_string(scene)))
         return Fail(road, m_Box.strKey + ": the peer refused the walk again");

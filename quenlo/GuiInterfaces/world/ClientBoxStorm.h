@@ -134,6 +134,7 @@ private:
     bool m_bRestored = false;     // the disturbance was put back (the settle's second half)
     bool m_bLeaving = false;      // the world's exit sent; the player still in the world
     std::set<std::string> m_Shown; // the world screen's windows shown at the box
+    std::vector<std::string> m_ShownOrder; // the same, back to front
     uint64_t m_nTarget = 0;        // the target chosen at the box
     bool m_bOpenerShown = false;  // the opener showed as the pass began
     uint32_t m_nOriginalSlots = 0; // the resized container's size before
