@@ -77,7 +77,7 @@ bool Reaches(CHUDWindow* control, std::string* covered)
         for (CHUDWindow* w = control; w; w = w->GetParent())
             if (w == target)
                 return true;
-        hit = target;
+        hit = target ? target : screen->GetOpenedDialog();
     } else if (under) {
         return true;
     }

@@ -42,6 +42,10 @@ struct BoxStormRow {
     // world left (what the client alone kept, cards dragged, is gone); 0:
     // nBack.
     int32_t nFreshBack = 0;
+    // The world's exit is not played at this box: the road after it needs
+    // what the client alone keeps from earlier steps, which no way back
+    // brings (the world's exit is sampled at the other boxes).
+    bool bNoExit = false;
 };
 
 namespace {
@@ -98,7 +102,7 @@ const BoxStormRow kRows[] = {
     // window made anew shows friends: the walk again shows the clan tab first.
     {"DlgClan_Possie", "open with the clan tab's posts button", "DlgSocial", "DlgClan_Possie_BtnClose", false, false,
      "game send ClanMemberNotify nOperation=0 vMembers[0]=501", nullptr, nullptr, 0, "DlgClan_Possie_BtnClose2",
-     nullptr, 0, nullptr, 1},
+     nullptr, 0, nullptr, 1, true},
     // The price of the potions dragged onto the stall (a modal window). The
     // stall window's own close ends the stall, in this row and the next
     // three.
@@ -474,10 +478,24 @@ void CClientBoxStorm::Begin(CClientWorldRoad& road, CHUDWindow* box)
             m_Box.passes.push_back({kind, button});
     }
     // No button after the world's exit: the box is gone with the world.
-    if (row)
+    if (row && !row->bNoExit)
         for (EDisturbance kind : exits)
             m_Box.passes.push_back({kind, std::string()});
     Say("box storm: " + m_Box.strKey + ": " + std::to_string(m_Box.passes.size()) + " passes");
+    // The target and the world screen's windows as the road brought them to
+    // the box the first time (the box and other boxes aside), for the way
+    // back after the world's exit: a pass may lose some of them (a window
+    // the world's exit closed), and the road after the box needs them.
+    m_nTarget = g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0;
+    m_Shown.clear();
+    m_ShownOrder.clear();
+    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
+        for (CHUDWindow* window : world->GetTopWindows())
+            if (window->IsVisible() && window != box && !world->IsModal(window) &&
+                !dynamic_cast<TKyvMessageBox*>(window) && !dynamic_cast<CHUDMessageBox*>(window)) {
+                m_Shown.insert(window->GetWindowName());
+                m_ShownOrder.push_back({window->GetWindowName(), window->GetPos()});
+            }
     StartPass(road, box);
 }
 
@@ -503,18 +521,6 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     CHUDWindow* opener = Opener();
     m_bOpenerShown = opener && opener->IsVisible();
     m_bLeaving = false;
-    m_nTarget = g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0;
-    // The world screen's windows as they show at the box (the box and
-    // other boxes aside), for the way back after the world's exit.
-    m_Shown.clear();
-    m_ShownOrder.clear();
-    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
-        for (CHUDWindow* window : world->GetTopWindows())
-            if (window->IsVisible() && window != box && !world->IsModal(window) &&
-                !dynamic_cast<TKyvMessageBox*>(window) && !dynamic_cast<CHUDMessageBox*>(window)) {
-                m_Shown.insert(window->GetWindowName());
-                m_ShownOrder.push_back(window->GetWindowName());
-            }
     if (!Peer(road, "mark press") || !Peer(road, "loose on") || !Peer(road, m_bHoldLater ? "ignore on" : "hold on"))
         return Fail(road, m_Box.strKey + ": the peer refused the pass's modes");
     m_eState = EState::Disturb;
@@ -729,8 +735,9 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
         m_nWait = 1;
         return true;
     }
-    // The windows as they were at the box, shown or hidden, one before the
-    // other as they stood (the order the player's clicks gave them).
+    // The windows as they were at the box, shown or hidden, where they
+    // stood and one before the other as they stood (what the player's
+    // clicks gave them).
     if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld)) {
         const std::vector<CHUDWindow*> windows = world->GetTopWindows();
         for (CHUDWindow* window : windows) {
@@ -739,9 +746,11 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
                 !dynamic_cast<CHUDMessageBox*>(window))
                 window->Show(shown);
         }
-        for (const std::string& name : m_ShownOrder)
-            if (CHUDWindow* window = world->FindTopWindowByName(name.c_str()))
+        for (const auto& [name, place] : m_ShownOrder)
+            if (CHUDWindow* window = world->FindTopWindowByName(name.c_str())) {
+                window->SetPos(place);
                 world->MoveToFront(window);
+            }
     }
     const size_t scene = SceneStep(m_Box.passes[m_Box.nPass - 1]);
     if (!Peer(road, "ignore off") || !Peer(road, "goto s" + std::to_string(scene)))
@@ -770,15 +779,19 @@ bool CClientBoxStorm::Settle(CClientWorldRoad& road)
         if (awaited && !Peer(road, "since press"))
             return Fail(road, m_Box.strKey + ": " + DisturbanceName(pass.eDisturbance) +
                                   ": the confirmed request did not go out");
-        if (m_bRoadAnswered && m_Box.pRow && m_Box.pRow->szRefused && !PeerLines(road, m_Box.pRow->szRefused))
-            return true;
+        m_bRestoreActed = false;
+        if (m_bRoadAnswered && m_Box.pRow && m_Box.pRow->szRefused) {
+            if (!PeerLines(road, m_Box.pRow->szRefused))
+                return true;
+            m_bRestoreActed = true;
+        }
         // What the disturbance took is put back, still under the pass's
         // modes: an answer that waited for its window to show again sends
-        // its request now.
+        // its request now. With nothing put back, nothing more can come.
         if (!Restore(road))
             return true;
         m_bRestored = true;
-        m_nWait = SettleTicks();
+        m_nWait = m_bRestoreActed ? SettleTicks() : 1;
         return true;
     }
     if (!Peer(road, "hold off") || !Peer(road, "quiet off") || !Peer(road, "loose off"))
@@ -812,11 +825,13 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
                               " nSlotCount=" + std::to_string(m_nOriginalSlots) + " nValue=0")
                                  .c_str()))
             return false;
+        m_bRestoreActed = true;
         break;
     }
     case EDisturbance::Erase:
         if (!PeerLines(road, m_Box.pRow->szRestore))
             return false;
+        m_bRestoreActed = true;
         break;
     case EDisturbance::OpenerHidden:
         break;
@@ -828,6 +843,7 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
                 Fail(road, m_Box.strKey + ": the opener cannot be made anew");
                 return false;
             }
+            m_bRestoreActed = true;
         }
         break;
     default:
@@ -836,8 +852,10 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
     // The opener shows again for the walk back to the box (the pass may
     // have closed it: a hiding, or an answer that closes it); after the
     // world's exit the way back shows it.
-    if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown && !opener->IsVisible() && InWorld())
+    if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown && !opener->IsVisible() && InWorld()) {
         opener->Show(true);
+        m_bRestoreActed = true;
+    }
     return true;
 }
 

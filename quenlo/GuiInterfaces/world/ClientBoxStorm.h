@@ -31,6 +31,21 @@
 // road's request, with its fields, which the peer takes quietly (no answer,
 // so the client's state stays for the next pass).
 //
+// The way back after the world's exit: the login again (the game
+// connection's heartbeat is not awaited), the server's side of the road up to
+// the scene sent again at once (its boxes answered with the button that asks
+// nothing; a window it brings back that holds the whole input, one the
+// player had closed, is closed first), then the target and the world screen's
+// windows as the road first brought them to the box: shown or hidden, where
+// they stood, one before the other.
+//
+// A pass's settle waits twice: for the answer's requests, and, when putting
+// back what the disturbance took sent or showed something, for what that
+// brings. A pass that stands still (neither its state nor the road's step
+// moves) for longer than a road's step may wait fails the storm, naming the
+// box that shows; the host fails it too when neither a pass nor a step of the
+// road comes for many frames.
+//
 // Lines: "box storm: <box>: <pass>: <what came of it>" for each pass,
 // "box storm: failed: <why>" ending the road, and at the end
 // "box storm: N distinct boxes reached, M passes".
@@ -41,7 +56,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "HUDGeometry.h"
 
 class CClientWorldRoad;
 class CHUDSourceWatch;
@@ -132,9 +150,11 @@ private:
     bool m_bRoadAnswered = false; // the pass's answer was the road's own
     bool m_bHoldLater = false;    // the hold begins after the disturbance
     bool m_bRestored = false;     // the disturbance was put back (the settle's second half)
+    bool m_bRestoreActed = false; // putting it back sent or showed something (the second half waits)
     bool m_bLeaving = false;      // the world's exit sent; the player still in the world
     std::set<std::string> m_Shown; // the world screen's windows shown at the box
-    std::vector<std::string> m_ShownOrder; // the same, back to front
+    // The same, back to front, with their places.
+    std::vector<std::pair<std::string, HUD_POSITION>> m_ShownOrder;
     uint64_t m_nTarget = 0;        // the target chosen at the box
     bool m_bOpenerShown = false;  // the opener showed as the pass began
     uint32_t m_nOriginalSlots = 0; // the resized container's size before
