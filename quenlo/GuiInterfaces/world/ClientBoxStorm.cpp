@@ -42,10 +42,13 @@ struct BoxStormRow {
     // world left (what the client alone kept, cards dragged, is gone); 0:
     // nBack.
     int32_t nFreshBack = 0;
-    // The world's exit is not played at this box: the road after it needs
-    // what the client alone keeps from earlier steps, which no way back
-    // brings (the world's exit is sampled at the other boxes).
-    bool bNoExit = false;
+    // The world's exit (a kick, a logout) is played at this box. It is
+    // sampled: the way back brings the server's side of the road and the
+    // windows as they stood, not what the client alone keeps from earlier
+    // steps (the bag the trade opened stays open for the stall's steps), so
+    // it is played where the road after the box needs none of that, and the
+    // storm stays short.
+    bool bExit = false;
 };
 
 namespace {
@@ -84,10 +87,11 @@ const BoxStormRow kRows[] = {
     // down.
     {"DlgNPCShop", "repair everything with its repair-all button", "DlgNPCShop", "DlgRichMessageBox_BtnOK", true,
      false, "game send ItemFrayNotify nObjectId=501 nValue=1 vWear[0].nValue1=1 vWear[0].nValue2=0 vWear[0].nValue3=20",
-     nullptr, nullptr, 0, nullptr},
+     nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, true},
     // The name of a friend to add: about the friend list.
     {"DlgSocial", "add Brenna as a friend with the friends tab's add button", "DlgSocial",
-     "DlgInputBox_Button_YES_OK", true, false, "game send NotifyBuddyInfo", nullptr, nullptr, 0, nullptr},
+     "DlgInputBox_Button_YES_OK", true, false, "game send NotifyBuddyInfo", nullptr, nullptr, 0, nullptr, nullptr, 0,
+     nullptr, 0, true},
     // The sum offered in the trade: about the trade, Brenna's potions on
     // her side.
     {"DlgP2PTrade", "offer 50 wen with the money button", "DlgP2PTrade", "DlgMoneyInputBox_BtnYesOk", true, false,
@@ -102,7 +106,7 @@ const BoxStormRow kRows[] = {
     // window made anew shows friends: the walk again shows the clan tab first.
     {"DlgClan_Possie", "open with the clan tab's posts button", "DlgSocial", "DlgClan_Possie_BtnClose", false, false,
      "game send ClanMemberNotify nOperation=0 vMembers[0]=501", nullptr, nullptr, 0, "DlgClan_Possie_BtnClose2",
-     nullptr, 0, nullptr, 1, true},
+     nullptr, 0, nullptr, 1},
     // The price of the potions dragged onto the stall (a modal window). The
     // stall window's own close ends the stall, in this row and the next
     // three.
@@ -174,9 +178,9 @@ const BoxStormRow kRows[] = {
      "stInfo.szKey=\"talisman-0002\"",
      nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1"},
     {"DlgSystem", "open with the shortcut bar's system button", nullptr, "DlgSystem_BtnSystemSet", false, false,
-     nullptr, nullptr, nullptr, 0, "DlgSystem_BtnReturn"},
+     nullptr, nullptr, nullptr, 0, "DlgSystem_BtnReturn", nullptr, 0, nullptr, 0, true},
     {"DlgSystem", "open with the Escape key", nullptr, "DlgSystem_BtnChooseChar", false, false, nullptr, nullptr,
-     nullptr, 0, "DlgSystem_BtnReturn"},
+     nullptr, 0, "DlgSystem_BtnReturn", nullptr, 0, nullptr, 0, true},
     // The logout's countdown: the road's own answer waits it out and leaves
     // the world, which comes last. Its cancel button is played; the walk
     // again opens the system menu and the quit summary first.
@@ -478,7 +482,7 @@ void CClientBoxStorm::Begin(CClientWorldRoad& road, CHUDWindow* box)
             m_Box.passes.push_back({kind, button});
     }
     // No button after the world's exit: the box is gone with the world.
-    if (row && !row->bNoExit)
+    if (row && row->bExit)
         for (EDisturbance kind : exits)
             m_Box.passes.push_back({kind, std::string()});
     Say("box storm: " + m_Box.strKey + ": " + std::to_string(m_Box.passes.size()) + " passes");
@@ -506,6 +510,7 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     m_strOutcome.clear();
     m_bRoadAnswered = false;
     m_bRestored = false;
+    m_bClosedAgain = false;
     m_nSecondBox = 0;
     const SPass& pass = m_Box.passes[m_Box.nPass];
     ++m_nPasses;
@@ -774,6 +779,23 @@ bool CClientBoxStorm::Settle(CClientWorldRoad& road)
     if (--m_nWait > 0 && !(awaited && Peer(road, "since press")))
         return true;
     if (!m_bRestored) {
+        // The road's confirming button, pressed without what the road types
+        // first (a price), may leave the box asking: another of its buttons
+        // must close it then.
+        if (BoxUp() && !m_bRoadAnswered && !m_bClosedAgain && pass.strButton.empty()) {
+            m_bClosedAgain = true;
+            for (CHUDButton* button : FindBoxButtons(m_pBox)) {
+                const std::string& name = button->GetWindowName();
+                if (m_Box.pRow && m_Box.pRow->szConfirm && name == m_Box.pRow->szConfirm)
+                    continue;
+                if (RoadInput::Reaches(button)) {
+                    Note("the box stayed; pressed " + name);
+                    RoadInput::Click(button);
+                    m_nWait = SettleTicks();
+                    return true;
+                }
+            }
+        }
         if (BoxUp())
             return Fail(road, m_Box.strKey + ": " + DisturbanceName(pass.eDisturbance) + ": the box stayed up");
         if (awaited && !Peer(road, "since press"))

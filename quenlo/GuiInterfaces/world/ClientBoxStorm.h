@@ -21,7 +21,12 @@
 //   second box            another box opens over it (the server's play-time
 //                         notice) and is answered first
 //   logout, kick          the world's exit: the server confirms a logout,
-//                         or kicks the player out (the way back in follows)
+//                         or kicks the player out (the way back in follows);
+//                         sampled: played at the boxes whose row asks for
+//                         it (the repair's price, the friend's name and the
+//                         system menu twice), where the road after the box
+//                         needs nothing the client alone kept from earlier
+//                         steps, which no way back brings
 //
 // The peer (kyvpeer --control, through the host's "BoxStormPeer" command)
 // checks the requests: until the player confirms, and after an answer that
@@ -150,6 +155,7 @@ private:
     bool m_bRoadAnswered = false; // the pass's answer was the road's own
     bool m_bHoldLater = false;    // the hold begins after the disturbance
     bool m_bRestored = false;     // the disturbance was put back (the settle's second half)
+    bool m_bClosedAgain = false;  // the box stayed after the pass's answer: another button pressed
     bool m_bRestoreActed = false; // putting it back sent or showed something (the second half waits)
     bool m_bLeaving = false;      // the world's exit sent; the player still in the world
     std::set<std::string> m_Shown; // the world screen's windows shown at the box
