@@ -525,6 +525,8 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     m_bHoldLater = openerGoes && m_Box.pRow && m_Box.pRow->bHideAsks;
     CHUDWindow* opener = Opener();
     m_bOpenerShown = opener && opener->IsVisible();
+    if (m_bOpenerShown)
+        m_OpenerPlace = opener->GetPos();
     m_bLeaving = false;
     if (!Peer(road, "mark press") || !Peer(road, "loose on") || !Peer(road, m_bHoldLater ? "ignore on" : "hold on"))
         return Fail(road, m_Box.strKey + ": the peer refused the pass's modes");
@@ -864,6 +866,11 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
             if (!row || !screen || !row->pLoad(row->szLayout, screen)) {
                 Fail(road, m_Box.strKey + ": the opener cannot be made anew");
                 return false;
+            }
+            // Where the old one stood, in front (the place the player gave it).
+            if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown) {
+                opener->SetPos(m_OpenerPlace);
+                screen->MoveToFront(opener);
             }
             m_bRestoreActed = true;
         }

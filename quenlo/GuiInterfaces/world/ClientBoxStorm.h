@@ -163,6 +163,7 @@ private:
     std::vector<std::pair<std::string, HUD_POSITION>> m_ShownOrder;
     uint64_t m_nTarget = 0;        // the target chosen at the box
     bool m_bOpenerShown = false;  // the opener showed as the pass began
+    HUD_POSITION m_OpenerPlace;   // and stood there
     uint32_t m_nOriginalSlots = 0; // the resized container's size before
     // The box last handed to the road: played, it waits for the road's
     // answer, perhaps over several steps.
