@@ -45,6 +45,11 @@ constexpr const char* kGalleryEntry = "00-entry";
 constexpr const char* kGalleryEntryShows = "the world screen as the player enters it";
 constexpr const char* kGalleryList = "steps.txt";
 constexpr const char* kBoxStormFailed = "box storm: failed: ";
+constexpr const char* kBoxStormLine = "box storm: ";
+// The box storm's watchdog: frames without a new line of the storm or of the
+// world road (a pass, a step) mean the storm is stuck. A road's step gives
+// up on its own after fewer ticks, and so does a pass that stands still.
+constexpr uint32_t kBoxStormQuietFrames = 5000;
 // The box storm's command to the protocol peer, and the console variable
 // that takes the answer back to the client ("ok", "error", or "none" when
 // the command did not run).
@@ -220,6 +225,9 @@ public:
             std::ofstream(folder + "/" + kGalleryList, std::ios::trunc);
     }
     bool GalleryFailed() const { return m_bGalleryFailed; }
+    // Fails the world road after this many frames without a new line of the
+    // world road or the box storm (0: no watch).
+    void SetQuietLimit(uint32_t frames) { m_nQuietLimit = frames; }
     bool WorldRoadDone() const { return m_bWorldRoadDone; }
     bool WorldRoadFailed() const { return m_bWorldRoadFailed; }
     bool PlayerStopped() const { return m_bPlayerStopped; }
@@ -293,9 +301,10 @@ private:
             }
             m_GalleryNext.pop_front();
         }
-        const std::vector<std::string> lines = m_Engine.GetConsoleLines();
-        for (; m_nConsoleSeen < lines.size(); ++m_nConsoleSeen) {
-            const std::string& line = lines[m_nConsoleSeen];
+        // Only the lines new since the last look: a long road prints many.
+        const std::vector<std::string> lines = m_Engine.GetConsoleLinesFrom(m_nConsoleSeen);
+        m_nConsoleSeen += lines.size();
+        for (const std::string& line : lines) {
             if (line.find(kPlayerSeesPortrait) != std::string::npos) {
                 m_bPictureNext = !m_PicturePath.empty();
                 if (!m_GalleryFolder.empty())
@@ -307,6 +316,12 @@ private:
                 OnWorldRoadLine(line);
             if (line.rfind(kBoxStormFailed, 0) == 0)
                 m_bWorldRoadFailed = true;
+            if (line.rfind(kWorldRoadStep, 0) == 0 || line.rfind(kBoxStormLine, 0) == 0)
+                m_nQuietFrames = 0;
+        }
+        if (m_nQuietLimit != 0 && !m_bWorldRoadDone && !m_bWorldRoadFailed && ++m_nQuietFrames > m_nQuietLimit) {
+            std::printf("%sno pass and no step of the road for %u frames\n", kBoxStormFailed, m_nQuietLimit);
+            m_bWorldRoadFailed = true;
         }
     }
 
@@ -354,9 +369,11 @@ private:
 
     void PrintRecorded()
     {
-        const std::vector<CRecordedMessage> messages = m_Engine.GetRecordedMessages();
-        for (; m_nPrinted < messages.size(); ++m_nPrinted) {
-            const CRecordedMessage& message = messages[m_nPrinted];
+        // Only the messages new since the last look (this runs for every
+        // message delivered, and a long road records many).
+        const std::vector<CRecordedMessage> messages = m_Engine.GetRecordedMessagesFrom(m_nPrinted);
+        m_nPrinted += messages.size();
+        for (const CRecordedMessage& message : messages) {
             const uint32_t group = message.GetGroup();
             if (group == kGroupStatus && message.m_Route == EMessageRoute::ToServer) {
                 const uint32_t status = BitsAt(message, 64, 32);
@@ -412,6 +429,8 @@ private:
     bool m_bWorldRoadFailed = false;
     std::chrono::steady_clock::time_point m_Deadline = std::chrono::steady_clock::time_point::max();
     bool m_bModalEnded = false;
+    uint32_t m_nQuietLimit = 0;
+    uint32_t m_nQuietFrames = 0;
 };
 
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
@@ -610,6 +629,8 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
         return 0;
     }
     if (options.bWorldRoad || options.bBoxStorm) {
+        if (options.bBoxStorm)
+            road.SetQuietLimit(kBoxStormQuietFrames);
         // The world road paces itself; each of its steps has its own time.
         if (!road.StepUntilWorldRoadEnds(options.nWorldRoadTimeoutMs) || !road.WorldRoadDone())
             return 1;

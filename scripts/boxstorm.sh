@@ -4,19 +4,22 @@
 # --box-storm), against the protocol peer playing tests/specs/WorldRoad.peer
 # with its control listener, on a copy of the sample game of its own:
 #
-#   bash scripts/boxstorm.sh BUILD_DIR
+#   bash scripts/boxstorm.sh BUILD_DIR [MIN_BOXES]
 #
 # The output goes to BUILD_DIR/boxstorm.log. The status is 0 when the road
-# came to its end with every box stormed, the peer saw every request the
-# script expects and none the player did not confirm, and no sanitizer
-# reported; otherwise the lines about the failure are printed.
+# came to its end with every box stormed (each with a row of the storm's
+# table), at least MIN_BOXES distinct boxes reached (default 1), the peer saw
+# every request the script expects and none the player did not confirm, no
+# watchdog found the storm stuck and no sanitizer reported; otherwise the
+# lines about the failure are printed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-if [ $# -ne 1 ]; then
-    echo "usage: scripts/boxstorm.sh BUILD_DIR" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || ! [[ ${2:-1} =~ ^[0-9]+$ ]]; then
+    echo "usage: scripts/boxstorm.sh BUILD_DIR [MIN_BOXES]" >&2
     exit 2
 fi
 dir=$1
+min_boxes=${2:-1}
 log="$dir/boxstorm.log"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=1
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:print_stacktrace=1:halt_on_error=1:abort_on_error=1
@@ -60,13 +63,15 @@ wait "$peer"
 peer_status=$?
 peer=
 seconds=$(($(date +%s) - start))
-pattern="ERROR: (Address|Leak)Sanitizer|runtime error|kyvpeer: FAIL"
-if [ $status -ne 0 ] || [ $peer_status -ne 0 ] || ! grep -q "^box storm: .* distinct boxes reached" "$log" ||
+pattern="ERROR: (Address|Leak)Sanitizer|runtime error|kyvpeer: FAIL|no row in the storm's table"
+closing=$(grep -E "^box storm: [0-9]+ distinct boxes reached" "$log" | tail -1)
+reached=$(echo "$closing" | awk '{ print $3 }')
+if [ $status -ne 0 ] || [ $peer_status -ne 0 ] || [ -z "$closing" ] || [ "${reached:-0}" -lt "$min_boxes" ] ||
     grep -Eq "$pattern" "$log"; then
-    echo "boxstorm.sh: FAILED (host status $status, peer status $peer_status, ${seconds} s, log $log):"
+    echo "boxstorm.sh: FAILED (host status $status, peer status $peer_status, ${reached:-no} distinct boxes of at least $min_boxes, ${seconds} s, log $log):"
     grep -E "^box storm: failed|^world road: .*failed|$pattern|SUMMARY" "$log" | head -60
     exit 1
 fi
-grep "^box storm: .* distinct boxes reached" "$log"
+echo "$closing"
 echo "boxstorm.sh: ${seconds} s"
 exit 0

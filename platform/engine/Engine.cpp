@@ -455,6 +455,14 @@ std::vector<CRecordedMessage> CKyvEngine::GetRecordedMessages() const
     return m_pImpl->m_Recorded;
 }
 
+std::vector<CRecordedMessage> CKyvEngine::GetRecordedMessagesFrom(size_t first) const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_TransportLock);
+    const std::vector<CRecordedMessage>& all = m_pImpl->m_Recorded;
+    return first < all.size() ? std::vector<CRecordedMessage>(all.begin() + ptrdiff_t(first), all.end())
+                              : std::vector<CRecordedMessage>();
+}
+
 void CKyvEngine::ClearRecordedMessages()
 {
     std::lock_guard<std::mutex> guard(m_pImpl->m_TransportLock);
@@ -477,6 +485,10 @@ size_t CKyvEngine::GetQueuedMessageCount() const
 }
 
 std::vector<std::string> CKyvEngine::GetConsoleLines() const { return m_pImpl->m_Console.GetLines(); }
+std::vector<std::string> CKyvEngine::GetConsoleLinesFrom(size_t first) const
+{
+    return m_pImpl->m_Console.GetLines(first);
+}
 void CKyvEngine::ClearConsoleLines() { m_pImpl->m_Console.ClearLines(); }
 void CKyvEngine::SetConsoleEcho(bool echo) { m_pImpl->m_Console.SetEcho(echo); }
 bool CKyvEngine::RunConsoleCommand(const char* line) { return m_pImpl->m_Console.Run(line); }

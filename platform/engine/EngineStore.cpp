@@ -506,10 +506,11 @@ void CEngineConsole::Print(std::string line)
     m_Lines.push_back(std::move(line));
 }
 
-std::vector<std::string> CEngineConsole::GetLines() const
+std::vector<std::string> CEngineConsole::GetLines(size_t first) const
 {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    return m_Lines;
+    return first < m_Lines.size() ? std::vector<std::string>(m_Lines.begin() + ptrdiff_t(first), m_Lines.end())
+                                  : std::vector<std::string>();
 }
 
 void CEngineConsole::ClearLines()

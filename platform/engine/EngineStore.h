@@ -255,7 +255,7 @@ public:
     bool Run(const char* line);
 
     void Print(std::string line);
-    std::vector<std::string> GetLines() const;
+    std::vector<std::string> GetLines(size_t first = 0) const;
     void ClearLines();
     void SetEcho(bool echo);
 

@@ -42,6 +42,13 @@ struct BoxStormRow {
     // world left (what the client alone kept, cards dragged, is gone); 0:
     // nBack.
     int32_t nFreshBack = 0;
+    // The world's exit (a kick, a logout) is played at this box. It is
+    // sampled: the way back brings the server's side of the road and the
+    // windows as they stood, not what the client alone keeps from earlier
+    // steps (the bag the trade opened stays open for the stall's steps), so
+    // it is played where the road after the box needs none of that, and the
+    // storm stays short.
+    bool bExit = false;
 };
 
 namespace {
@@ -70,6 +77,9 @@ constexpr int32_t kExitTicks = 600;
 constexpr int32_t kReplayTicks = 40;
 // The host's command that walks the login again (the world road waits).
 constexpr const char* kAgainCommand = "BoxStormAgain";
+// Ticks a pass may stand still (neither its state nor the road's step
+// moves) before the storm calls it stuck: more than a road's step waits.
+constexpr int32_t kStuckTicks = int32_t(kStepTicks) + 500;
 
 // The boxes the world road opens, in road order.
 const BoxStormRow kRows[] = {
@@ -77,10 +87,11 @@ const BoxStormRow kRows[] = {
     // down.
     {"DlgNPCShop", "repair everything with its repair-all button", "DlgNPCShop", "DlgRichMessageBox_BtnOK", true,
      false, "game send ItemFrayNotify nObjectId=501 nValue=1 vWear[0].nValue1=1 vWear[0].nValue2=0 vWear[0].nValue3=20",
-     nullptr, nullptr, 0, nullptr},
+     nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, true},
     // The name of a friend to add: about the friend list.
     {"DlgSocial", "add Brenna as a friend with the friends tab's add button", "DlgSocial",
-     "DlgInputBox_Button_YES_OK", true, false, "game send NotifyBuddyInfo", nullptr, nullptr, 0, nullptr},
+     "DlgInputBox_Button_YES_OK", true, false, "game send NotifyBuddyInfo", nullptr, nullptr, 0, nullptr, nullptr, 0,
+     nullptr, 0, true},
     // The sum offered in the trade: about the trade, Brenna's potions on
     // her side.
     {"DlgP2PTrade", "offer 50 wen with the money button", "DlgP2PTrade", "DlgMoneyInputBox_BtnYesOk", true, false,
@@ -91,9 +102,11 @@ const BoxStormRow kRows[] = {
     // shows the gang tab first (a social window made anew shows friends).
     {"DlgSocial", "apply to Brenna's gang with the gang tab's apply button", "DlgSocial", "DlgInputBox_Button_YES_OK",
      true, false, nullptr, nullptr, nullptr, 1, nullptr},
-    // The clan's posts (a modal window): about the clan's members.
+    // The clan's posts (a modal window): about the clan's members. A social
+    // window made anew shows friends: the walk again shows the clan tab first.
     {"DlgClan_Possie", "open with the clan tab's posts button", "DlgSocial", "DlgClan_Possie_BtnClose", false, false,
-     "game send ClanMemberNotify nOperation=0 vMembers[0]=501", nullptr, nullptr, 0, "DlgClan_Possie_BtnClose2"},
+     "game send ClanMemberNotify nOperation=0 vMembers[0]=501", nullptr, nullptr, 0, "DlgClan_Possie_BtnClose2",
+     nullptr, 0, nullptr, 1},
     // The price of the potions dragged onto the stall (a modal window). The
     // stall window's own close ends the stall, in this row and the next
     // three.
@@ -165,9 +178,9 @@ const BoxStormRow kRows[] = {
      "stInfo.szKey=\"talisman-0002\"",
      nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1"},
     {"DlgSystem", "open with the shortcut bar's system button", nullptr, "DlgSystem_BtnSystemSet", false, false,
-     nullptr, nullptr, nullptr, 0, "DlgSystem_BtnReturn"},
+     nullptr, nullptr, nullptr, 0, "DlgSystem_BtnReturn", nullptr, 0, nullptr, 0, true},
     {"DlgSystem", "open with the Escape key", nullptr, "DlgSystem_BtnChooseChar", false, false, nullptr, nullptr,
-     nullptr, 0, "DlgSystem_BtnReturn"},
+     nullptr, 0, "DlgSystem_BtnReturn", nullptr, 0, nullptr, 0, true},
     // The logout's countdown: the road's own answer waits it out and leaves
     // the world, which comes last. Its cancel button is played; the walk
     // again opens the system menu and the quit summary first.
@@ -321,8 +334,42 @@ void CClientBoxStorm::Note(const std::string& what)
     m_strOutcome += what;
 }
 
+// What the storm waits on, for a failure line: its state and the box
+// that shows, with its buttons.
+std::string CClientBoxStorm::Describe() const
+{
+    static const char* const kStates[] = {"watching", "disturbing", "waiting for the road's answer", "settling",
+                                          "walking back to the box", "on the way back into the world"};
+    std::string out = kStates[size_t(m_eState)];
+    if (CHUDWindow* box = FindNewestBox()) {
+        out += "; " + box->GetWindowName() + " shows";
+        std::string buttons;
+        for (CHUDButton* button : FindBoxButtons(box))
+            buttons += (buttons.empty() ? "" : ", ") + button->GetWindowName() +
+                       (RoadInput::Reaches(button) ? "" : " (out of reach)");
+        out += buttons.empty() ? " without a button" : " with " + buttons;
+    }
+    return out;
+}
+
 bool CClientBoxStorm::Tick(CClientWorldRoad& road)
 {
+    // The watchdog: a pass that moves on neither its state nor the road's
+    // step for this many ticks is stuck (a road's step fails on its own
+    // before, after its own time).
+    if (m_eState == EState::Watch) {
+        m_nStuck = 0;
+    } else {
+        const size_t place = road.GetStepIndex() * 16 + size_t(m_eState);
+        if (place != m_nStuckPlace || m_nPasses != m_nStuckPasses) {
+            m_nStuckPlace = place;
+            m_nStuckPasses = m_nPasses;
+            m_nStuck = 0;
+        } else if (++m_nStuck > kStuckTicks) {
+            return Fail(road, m_Box.strKey + ": pass " + std::to_string(m_Box.nPass + 1) + " stuck for " +
+                                  std::to_string(kStuckTicks) + " ticks, " + Describe());
+        }
+    }
     switch (m_eState) {
     case EState::Watch: {
         // The box handed to the road stays the road's while it shows (a
@@ -435,10 +482,24 @@ void CClientBoxStorm::Begin(CClientWorldRoad& road, CHUDWindow* box)
             m_Box.passes.push_back({kind, button});
     }
     // No button after the world's exit: the box is gone with the world.
-    if (row)
+    if (row && row->bExit)
         for (EDisturbance kind : exits)
             m_Box.passes.push_back({kind, std::string()});
     Say("box storm: " + m_Box.strKey + ": " + std::to_string(m_Box.passes.size()) + " passes");
+    // The target and the world screen's windows as the road brought them to
+    // the box the first time (the box and other boxes aside), for the way
+    // back after the world's exit: a pass may lose some of them (a window
+    // the world's exit closed), and the road after the box needs them.
+    m_nTarget = g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0;
+    m_Shown.clear();
+    m_ShownOrder.clear();
+    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
+        for (CHUDWindow* window : world->GetTopWindows())
+            if (window->IsVisible() && window != box && !world->IsModal(window) &&
+                !dynamic_cast<TKyvMessageBox*>(window) && !dynamic_cast<CHUDMessageBox*>(window)) {
+                m_Shown.insert(window->GetWindowName());
+                m_ShownOrder.push_back({window->GetWindowName(), window->GetPos()});
+            }
     StartPass(road, box);
 }
 
@@ -449,6 +510,7 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     m_strOutcome.clear();
     m_bRoadAnswered = false;
     m_bRestored = false;
+    m_bClosedAgain = false;
     m_nSecondBox = 0;
     const SPass& pass = m_Box.passes[m_Box.nPass];
     ++m_nPasses;
@@ -463,16 +525,9 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     m_bHoldLater = openerGoes && m_Box.pRow && m_Box.pRow->bHideAsks;
     CHUDWindow* opener = Opener();
     m_bOpenerShown = opener && opener->IsVisible();
+    if (m_bOpenerShown)
+        m_OpenerPlace = opener->GetPos();
     m_bLeaving = false;
-    m_nTarget = g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0;
-    // The world screen's windows as they show at the box (the box and
-    // other boxes aside), for the way back after the world's exit.
-    m_Shown.clear();
-    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
-        for (CHUDWindow* window : world->GetTopWindows())
-            if (window->IsVisible() && window != box && !world->IsModal(window) &&
-                !dynamic_cast<TKyvMessageBox*>(window) && !dynamic_cast<CHUDMessageBox*>(window))
-                m_Shown.insert(window->GetWindowName());
     if (!Peer(road, "mark press") || !Peer(road, "loose on") || !Peer(road, m_bHoldLater ? "ignore on" : "hold on"))
         return Fail(road, m_Box.strKey + ": the peer refused the pass's modes");
     m_eState = EState::Disturb;
@@ -651,6 +706,21 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
         return true;
     }
     if (CHUDWindow* box = FindNewestBox()) {
+        // The mouse goes to a dialog opened and shown before it goes to a
+        // modal box: a window the server's side brought back that the
+        // player had closed on the road (it holds the whole input) is
+        // closed first, as he closed it; an opened box is answered first.
+        CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+        CHUDWindow* opened = screen ? screen->GetOpenedDialog() : nullptr;
+        if (opened && opened != box) {
+            if (dynamic_cast<TKyvMessageBox*>(opened) || dynamic_cast<CHUDMessageBox*>(opened)) {
+                box = opened;
+            } else if (auto* dialog = dynamic_cast<CHUDDialog*>(opened)) {
+                dialog->Close();
+                m_nWait = 1;
+                return true;
+            }
+        }
         CHUDButton* answer = nullptr;
         for (CHUDButton* button : FindBoxButtons(box)) {
             const std::string& name = button->GetWindowName();
@@ -672,14 +742,23 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
         m_nWait = 1;
         return true;
     }
-    // The windows as they were at the box.
-    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
-        for (CHUDWindow* window : world->GetTopWindows()) {
+    // The windows as they were at the box, shown or hidden, where they
+    // stood and one before the other as they stood (what the player's
+    // clicks gave them).
+    if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld)) {
+        const std::vector<CHUDWindow*> windows = world->GetTopWindows();
+        for (CHUDWindow* window : windows) {
             const bool shown = m_Shown.count(window->GetWindowName()) != 0;
             if (window->IsVisible() != shown && !dynamic_cast<TKyvMessageBox*>(window) &&
                 !dynamic_cast<CHUDMessageBox*>(window))
                 window->Show(shown);
         }
+        for (const auto& [name, place] : m_ShownOrder)
+            if (CHUDWindow* window = world->FindTopWindowByName(name.c_str())) {
+                window->SetPos(place);
+                world->MoveToFront(window);
+            }
+    }
     const size_t scene = SceneStep(m_Box.passes[m_Box.nPass - 1]);
     if (!Peer(road, "ignore off") || !Peer(road, "goto s" + std::to_string(scene)))
         return Fail(road, m_Box.strKey + ": the peer refused the walk again");
@@ -702,20 +781,41 @@ bool CClientBoxStorm::Settle(CClientWorldRoad& road)
     if (--m_nWait > 0 && !(awaited && Peer(road, "since press")))
         return true;
     if (!m_bRestored) {
+        // The road's confirming button, pressed without what the road types
+        // first (a price), may leave the box asking: another of its buttons
+        // must close it then.
+        if (BoxUp() && !m_bRoadAnswered && !m_bClosedAgain && pass.strButton.empty()) {
+            m_bClosedAgain = true;
+            for (CHUDButton* button : FindBoxButtons(m_pBox)) {
+                const std::string& name = button->GetWindowName();
+                if (m_Box.pRow && m_Box.pRow->szConfirm && name == m_Box.pRow->szConfirm)
+                    continue;
+                if (RoadInput::Reaches(button)) {
+                    Note("the box stayed; pressed " + name);
+                    RoadInput::Click(button);
+                    m_nWait = SettleTicks();
+                    return true;
+                }
+            }
+        }
         if (BoxUp())
             return Fail(road, m_Box.strKey + ": " + DisturbanceName(pass.eDisturbance) + ": the box stayed up");
         if (awaited && !Peer(road, "since press"))
             return Fail(road, m_Box.strKey + ": " + DisturbanceName(pass.eDisturbance) +
                                   ": the confirmed request did not go out");
-        if (m_bRoadAnswered && m_Box.pRow && m_Box.pRow->szRefused && !PeerLines(road, m_Box.pRow->szRefused))
-            return true;
+        m_bRestoreActed = false;
+        if (m_bRoadAnswered && m_Box.pRow && m_Box.pRow->szRefused) {
+            if (!PeerLines(road, m_Box.pRow->szRefused))
+                return true;
+            m_bRestoreActed = true;
+        }
         // What the disturbance took is put back, still under the pass's
         // modes: an answer that waited for its window to show again sends
-        // its request now.
+        // its request now. With nothing put back, nothing more can come.
         if (!Restore(road))
             return true;
         m_bRestored = true;
-        m_nWait = SettleTicks();
+        m_nWait = m_bRestoreActed ? SettleTicks() : 1;
         return true;
     }
     if (!Peer(road, "hold off") || !Peer(road, "quiet off") || !Peer(road, "loose off"))
@@ -749,11 +849,13 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
                               " nSlotCount=" + std::to_string(m_nOriginalSlots) + " nValue=0")
                                  .c_str()))
             return false;
+        m_bRestoreActed = true;
         break;
     }
     case EDisturbance::Erase:
         if (!PeerLines(road, m_Box.pRow->szRestore))
             return false;
+        m_bRestoreActed = true;
         break;
     case EDisturbance::OpenerHidden:
         break;
@@ -765,6 +867,12 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
                 Fail(road, m_Box.strKey + ": the opener cannot be made anew");
                 return false;
             }
+            // Where the old one stood, in front (the place the player gave it).
+            if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown) {
+                opener->SetPos(m_OpenerPlace);
+                screen->MoveToFront(opener);
+            }
+            m_bRestoreActed = true;
         }
         break;
     default:
@@ -773,8 +881,10 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
     // The opener shows again for the walk back to the box (the pass may
     // have closed it: a hiding, or an answer that closes it); after the
     // world's exit the way back shows it.
-    if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown && !opener->IsVisible() && InWorld())
+    if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown && !opener->IsVisible() && InWorld()) {
         opener->Show(true);
+        m_bRestoreActed = true;
+    }
     return true;
 }
 

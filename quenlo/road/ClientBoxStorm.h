@@ -21,7 +21,12 @@
 //   second box            another box opens over it (the server's play-time
 //                         notice) and is answered first
 //   logout, kick          the world's exit: the server confirms a logout,
-//                         or kicks the player out (the way back in follows)
+//                         or kicks the player out (the way back in follows);
+//                         sampled: played at the boxes whose row asks for
+//                         it (the repair's price, the friend's name and the
+//                         system menu twice), where the road after the box
+//                         needs nothing the client alone kept from earlier
+//                         steps, which no way back brings
 //
 // The peer (kyvpeer --control, through the host's "BoxStormPeer" command)
 // checks the requests: until the player confirms, and after an answer that
@@ -30,6 +35,21 @@
 // request the road expects next; a pass the player confirmed must send the
 // road's request, with its fields, which the peer takes quietly (no answer,
 // so the client's state stays for the next pass).
+//
+// The way back after the world's exit: the login again (the game
+// connection's heartbeat is not awaited), the server's side of the road up to
+// the scene sent again at once (its boxes answered with the button that asks
+// nothing; a window it brings back that holds the whole input, one the
+// player had closed, is closed first), then the target and the world screen's
+// windows as the road first brought them to the box: shown or hidden, where
+// they stood, one before the other.
+//
+// A pass's settle waits twice: for the answer's requests, and, when putting
+// back what the disturbance took sent or showed something, for what that
+// brings. A pass that stands still (neither its state nor the road's step
+// moves) for longer than a road's step may wait fails the storm, naming the
+// box that shows; the host fails it too when neither a pass nor a step of the
+// road comes for many frames.
 //
 // Lines: "box storm: <box>: <pass>: <what came of it>" for each pass,
 // "box storm: failed: <why>" ending the road, and at the end
@@ -41,7 +61,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "HUDGeometry.h"
 
 class CClientWorldRoad;
 class CHUDSourceWatch;
@@ -121,6 +144,7 @@ private:
     bool Confirms(const SPass& pass) const;
     void Note(const std::string& what);
     CHUDWindow* Opener() const;
+    std::string Describe() const;
 
     EState m_eState = EState::Watch;
     SBox m_Box;
@@ -131,10 +155,15 @@ private:
     bool m_bRoadAnswered = false; // the pass's answer was the road's own
     bool m_bHoldLater = false;    // the hold begins after the disturbance
     bool m_bRestored = false;     // the disturbance was put back (the settle's second half)
+    bool m_bClosedAgain = false;  // the box stayed after the pass's answer: another button pressed
+    bool m_bRestoreActed = false; // putting it back sent or showed something (the second half waits)
     bool m_bLeaving = false;      // the world's exit sent; the player still in the world
     std::set<std::string> m_Shown; // the world screen's windows shown at the box
+    // The same, back to front, with their places.
+    std::vector<std::pair<std::string, HUD_POSITION>> m_ShownOrder;
     uint64_t m_nTarget = 0;        // the target chosen at the box
     bool m_bOpenerShown = false;  // the opener showed as the pass began
+    HUD_POSITION m_OpenerPlace;   // and stood there
     uint32_t m_nOriginalSlots = 0; // the resized container's size before
     // The box last handed to the road: played, it waits for the road's
     // answer, perhaps over several steps.
@@ -143,5 +172,9 @@ private:
     std::set<std::string> m_Done;
     std::vector<std::string> m_Unlisted; // boxes without a row of the table
     size_t m_nPasses = 0;
+    // The watchdog: ticks the pass stood still at this place.
+    int32_t m_nStuck = 0;
+    size_t m_nStuckPlace = 0;
+    size_t m_nStuckPasses = 0;
     std::string m_strOutcome;
 };

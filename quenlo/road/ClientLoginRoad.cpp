@@ -517,7 +517,7 @@ void CClientLoginRoad::WalkBackIn(int32_t serverId, const char* account, const c
 bool CClientLoginRoad::IsBackInWorld() const
 {
     CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
-    return m_eStep == STEP_IN_WORLD && m_bHeartbeatSeen && m_bInWorld && m_bChatLoggedIn && screen &&
+    return m_eStep == STEP_IN_WORLD && m_bInWorld && m_bChatLoggedIn && screen &&
            screen->GetKey() == kScreenWorld;
 }
 

@@ -64,7 +64,9 @@ public:
     // under way waits for the player to come back into the world.
     void WalkBackIn(int32_t serverId, const char* account, const char* password, uint32_t line,
                     uint32_t characterId);
-    // In the world again, with the chat connection logged in.
+    // In the world again, with the chat connection logged in (the game
+    // connection's heartbeat keeps the pace of the session before, and may
+    // come seconds later: it is not awaited).
     bool IsBackInWorld() const;
     EStep GetStep() const { return m_eStep; }
     // One step of the player (its timer calls it once a frame).

@@ -62,9 +62,25 @@ bool Reaches(CHUDWindow* control, std::string* covered)
         }
     }
     CHUDWindow* hit = WindowAt(control);
-    for (CHUDWindow* w = hit; w; w = w->GetParent())
-        if (w == control)
-            return true;
+    bool under = false;
+    for (CHUDWindow* w = hit; w && !under; w = w->GetParent())
+        under = w == control;
+    if (under && screen) {
+        // The mouse goes to the screen's target, which may differ from the
+        // window drawn there: a dialog opened and shown takes it before a
+        // modal box does.
+        int32_t x = 0, y = 0;
+        CenterOf(control, x, y);
+        HUD_POSITION relative;
+        int kind = 0;
+        CHUDWindow* target = screen->FindMouseTarget(HUD_POSITION(x, y), relative, kind);
+        for (CHUDWindow* w = control; w; w = w->GetParent())
+            if (w == target)
+                return true;
+        hit = target ? target : screen->GetOpenedDialog();
+    } else if (under) {
+        return true;
+    }
     if (covered)
         *covered = hit ? hit->GetWindowName() : std::string("nothing");
     return false;

@@ -308,6 +308,9 @@ public:
     // --- messages ---------------------------------------------------------
     // Every message sent through the engine, oldest first.
     std::vector<CRecordedMessage> GetRecordedMessages() const;
+    // Those from the index on (a reader that keeps its place copies only
+    // what is new).
+    std::vector<CRecordedMessage> GetRecordedMessagesFrom(size_t first) const;
     void ClearRecordedMessages();
     // Messages of this group and event id are recorded without their
     // payload (they carry passwords and the like).
@@ -322,6 +325,8 @@ public:
     // --- console ----------------------------------------------------------
     // Lines printed through PrintToConsole and DebugPrint, oldest first.
     std::vector<std::string> GetConsoleLines() const;
+    // Those from the index on.
+    std::vector<std::string> GetConsoleLinesFrom(size_t first) const;
     void ClearConsoleLines();
     // Also write console lines to standard output (the host does).
     void SetConsoleEcho(bool echo);
