@@ -603,6 +603,7 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
         g_StormLoginCommand = login;
         engine.GetClient()->RegisterConsoleCommand(kBoxStormPeerCommand, BoxStormPeerCommand);
         engine.GetClient()->RegisterConsoleCommand(kBoxStormAgainCommand, BoxStormAgainCommand);
+        engine.GetClient()->SetConsoleVariable("BoxStormBoxes", std::to_string(options.nBoxStormBoxes).c_str());
         // The peer's place before the login: the storm's way back into the
         // world walks the login again from there.
         if (!options.peerCommand || options.peerCommand("mark login") != "ok") {

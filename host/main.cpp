@@ -4,7 +4,7 @@
 //           [--frames N] [--game-folder D] [--login-road PORT]
 //           [--server-list URL] [--png FILE] [--world-road] [--gallery DIR]
 //           [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]
-//           [--box-storm --peer-control PORT]
+//           [--box-storm [--box-storm-boxes N] --peer-control PORT]
 //
 // Loads the modules in the given order, binds each to the engine's master
 // database and reports what each bound, starts the server shell and the
@@ -18,8 +18,9 @@
 // each of the road's steps into the folder, with a list of the pictures. --chaos plays N chaos events drawn from the seed once the road is
 // in the world (ChaosPlayer.h), sending its server messages through the
 // protocol peer's control listener. --box-storm walks the world road
-// storming every box it opens (the client's ClientBoxStorm.h), with the
-// disturbances and the peer's checks sent through that listener.
+// storming every box it opens (the client's ClientBoxStorm.h), or the
+// first N (--box-storm-boxes), with the disturbances and the peer's checks
+// sent through that listener.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,7 @@ constexpr uint32_t kDefaultFrames = 30;
 const char kUsage[] = "usage: kyvhost --module PATH [--module PATH]... [--frames N] [--game-folder DIR] "
                       "[--login-road PORT] [--server-list URL] [--png FILE] [--world-road] [--gallery DIR]\n"
                       "               [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]\n"
-                      "               [--box-storm --peer-control PORT]\n";
+                      "               [--box-storm [--box-storm-boxes N] --peer-control PORT]\n";
 // The box storm walks the world road many times over.
 constexpr uint32_t kBoxStormTimeoutMs = 40 * 60 * 1000;
 
@@ -148,6 +149,11 @@ int main(int argc, char** argv)
             chaos.bVerbose = true;
         } else if (std::strcmp(argv[i], "--box-storm") == 0) {
             road.bBoxStorm = true;
+        } else if (std::strcmp(argv[i], "--box-storm-boxes") == 0 && hasValue) {
+            uint64_t boxes = 0;
+            if (!ParseNumber(argv[++i], 1000, boxes))
+                return Usage();
+            road.nBoxStormBoxes = uint32_t(boxes);
         } else if (std::strcmp(argv[i], "--game-folder") == 0 && hasValue) {
             // The game folder holds the data tables too, whatever its name.
             const char* folder = argv[++i];

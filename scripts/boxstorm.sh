@@ -4,7 +4,10 @@
 # --box-storm), against the protocol peer playing tests/specs/WorldRoad.peer
 # with its control listener, on a copy of the sample game of its own:
 #
-#   bash scripts/boxstorm.sh BUILD_DIR [MIN_BOXES]
+#   bash scripts/boxstorm.sh BUILD_DIR [MIN_BOXES [MAX_BOXES]]
+#
+# MAX_BOXES (default 0: every one) stops the storm after that many boxes;
+# the road answers the later ones its own way.
 #
 # The output goes to BUILD_DIR/boxstorm.log. The status is 0 when the road
 # came to its end with every box stormed (each with a row of the storm's
@@ -14,12 +17,13 @@
 # lines about the failure are printed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-if [ $# -lt 1 ] || [ $# -gt 2 ] || ! [[ ${2:-1} =~ ^[0-9]+$ ]]; then
-    echo "usage: scripts/boxstorm.sh BUILD_DIR [MIN_BOXES]" >&2
+if [ $# -lt 1 ] || [ $# -gt 3 ] || ! [[ ${2:-1} =~ ^[0-9]+$ ]] || ! [[ ${3:-0} =~ ^[0-9]+$ ]]; then
+    echo "usage: scripts/boxstorm.sh BUILD_DIR [MIN_BOXES [MAX_BOXES]]" >&2
     exit 2
 fi
 dir=$1
 min_boxes=${2:-1}
+max_boxes=${3:-0}
 log="$dir/boxstorm.log"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=1
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:print_stacktrace=1:halt_on_error=1:abort_on_error=1
@@ -56,7 +60,7 @@ fi
 start=$(date +%s)
 "$dir/host/kyvhost" --module "$dir/varnis/libVarnis.so" --module "$dir/quenlo/libQuenlo.so" \
     --game-folder "$game/data" --login-road "$login" --server-list "http://127.0.0.1:$web/" \
-    --peer-control "$control" --box-storm >>"$log" 2>&1
+    --peer-control "$control" --box-storm --box-storm-boxes "$max_boxes" >>"$log" 2>&1
 status=$?
 kill "$peer" 2>/dev/null
 wait "$peer"

@@ -42,6 +42,10 @@ struct LoginRoadOptions {
     // the reason of a refusal. The client reaches it through the console
     // command "BoxStormPeer <command>".
     bool bBoxStorm = false;
+    // The boxes the storm plays, in road order (0: every one); the road
+    // answers the later ones its own way. The client reads it from the
+    // console variable "BoxStormBoxes".
+    uint32_t nBoxStormBoxes = 0;
     std::function<std::string(const std::string&)> peerCommand;
 };
 

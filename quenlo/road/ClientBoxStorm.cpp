@@ -49,6 +49,11 @@ struct BoxStormRow {
     // it is played where the road after the box needs none of that, and the
     // storm stays short.
     bool bExit = false;
+    // The opener is hidden, and made anew, in a pass of its own; not where
+    // that loses what the client alone keeps and the walk again cannot
+    // bring back by the road's own steps.
+    bool bHide = true;
+    bool bRemake = true;
 };
 
 namespace {
@@ -93,11 +98,12 @@ const BoxStormRow kRows[] = {
      "DlgInputBox_Button_YES_OK", true, false, "game send NotifyBuddyInfo", nullptr, nullptr, 0, nullptr, nullptr, 0,
      nullptr, 0, true},
     // The sum offered in the trade: about the trade, Brenna's potions on
-    // her side.
+    // her side. The trade window is not made anew: the trade is the
+    // server's, and a new window offers its own empty sum as it shows.
     {"DlgP2PTrade", "offer 50 wen with the money button", "DlgP2PTrade", "DlgMoneyInputBox_BtnYesOk", true, false,
      "game send TradeItemAddedMessage byContainer=3 wSlot=0 nValue=3 stItem.nTemplateId=20001 stItem.nOwnerId=502 "
      "stItem.nStackCount=3 stItem.byContainer=3 stItem.bySlot=0 stItem.szGuid=\"potion-0502\"",
-     nullptr, nullptr, 0, nullptr},
+     nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, false, true, false},
     // The name of the gang to apply to: Aldric has none yet. The walk again
     // shows the gang tab first (a social window made anew shows friends).
     {"DlgSocial", "apply to Brenna's gang with the gang tab's apply button", "DlgSocial", "DlgInputBox_Button_YES_OK",
@@ -109,18 +115,26 @@ const BoxStormRow kRows[] = {
      nullptr, 0, nullptr, 1},
     // The price of the potions dragged onto the stall (a modal window). The
     // stall window's own close ends the stall, in this row and the next
-    // three.
+    // three. A stall window made anew is opened again with the bag's stall
+    // button, as a player would.
     {"DlgStall_SetUniPrice", "open with a drag of the potions onto the stall", "DlgStallHost",
-     "DlgStall_SetUniPrice_Btn", true, true, nullptr, nullptr, nullptr, 0, "DlgStall_SetUniPrice_Btn1"},
-    // The stall's style (a modal window).
+     "DlgStall_SetUniPrice_Btn", true, true, nullptr, nullptr, nullptr, 0, "DlgStall_SetUniPrice_Btn1", nullptr, 0,
+     nullptr, 1},
+    // The stall's style (a modal window). Here and in the next two rows the
+    // stall window is not made anew: its goods are the stall's, and the
+    // road's drag of the potions onto a new window would take the next
+    // slot.
     {"DlgStallHost_Mode", "open with the stall's style button", "DlgStallHost", "DlgStallHost_Mode_BtnClose", false,
-     true, nullptr, nullptr, nullptr, 0, "DlgStallHost_Mode_Btn1"},
+     true, nullptr, nullptr, nullptr, 0, "DlgStallHost_Mode_Btn1", nullptr, 0, nullptr, 0, false, true, false},
     // The stall's opening and its fee.
     {"DlgStallHost", "open the stall for business with its begin button", "DlgStallHost",
-     "DlgMessageBox_Button_YES_OK", true, true, nullptr, nullptr, nullptr, 0, nullptr},
-    // The stall's closing: the stall window's own close ends the stall.
+     "DlgMessageBox_Button_YES_OK", true, true, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, false,
+     true, false},
+    // The stall's closing: the stall window's own close ends the stall. The
+    // walk again opens the stall first: its opening tells the server that
+    // the player stops, which the peer awaits before the close.
     {"DlgStallHost", "close the stall with its close button", "DlgStallHost", "DlgMessageBox_Button_YES_OK", true,
-     true, nullptr, nullptr, nullptr, 0, nullptr},
+     true, nullptr, nullptr, nullptr, 1, nullptr, nullptr, 0, nullptr, 0, false, true, false},
     // The server's play-time notice (a modal window) the line brings; the
     // walk again opens the chat input and picks the wink first.
     {"DlgChat_Input", "say a line with the wink on the normal channel", nullptr, "DlgMessage_IDLink_BtnClose", false,
@@ -167,16 +181,17 @@ const BoxStormRow kRows[] = {
     {"DlgPVPWait", "leave the queue with its quit button and the box's OK", "DlgPVPWait",
      "DlgMessageBox_Button_YES_OK", true, false, nullptr, nullptr, nullptr, 0, nullptr},
     // The talisman mixes' question: about the two talismans on the cards.
+    // The mixing window is not hidden: its hiding gives the cards back.
     {"DlgTrumpSynthesize_InnateCheck", "shows the innate synthesis' result after the mix button and Yes",
      "DlgTrumpSynthesize", "DlgMessageBox_Button_YES_OK", true, false,
      "game send TrumpDetailMessage nContainer=2 nSlot=8 stInfo.nOwnerId=501 stInfo.nLevel=50 "
      "stInfo.szKey=\"talisman-0002\"",
-     nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1"},
+     nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1", 0, false, false},
     {"DlgTrumpSynthesize_SpellCheck", "shows the spell synthesis' result after the mix button and Yes",
      "DlgTrumpSynthesize", "DlgMessageBox_Button_YES_OK", true, false,
      "game send TrumpDetailMessage nContainer=2 nSlot=8 stInfo.nOwnerId=501 stInfo.nLevel=50 "
      "stInfo.szKey=\"talisman-0002\"",
-     nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1"},
+     nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1", 0, false, false},
     {"DlgSystem", "open with the shortcut bar's system button", nullptr, "DlgSystem_BtnSystemSet", false, false,
      nullptr, nullptr, nullptr, 0, "DlgSystem_BtnReturn", nullptr, 0, nullptr, 0, true},
     {"DlgSystem", "open with the Escape key", nullptr, "DlgSystem_BtnChooseChar", false, false, nullptr, nullptr,
@@ -383,6 +398,9 @@ bool CClientBoxStorm::Tick(CClientWorldRoad& road)
             return false;
         if (m_Done.count(KeyOf(road, box)) || box == m_pReleased)
             return false;
+        // Past the boxes the storm was asked to play the road answers them.
+        if (const uint32_t limit = BoxLimit(); limit != 0 && m_Done.size() >= limit)
+            return false;
         Begin(road, box);
         return m_eState != EState::Watch;
     }
@@ -448,9 +466,10 @@ void CClientBoxStorm::Begin(CClientWorldRoad& road, CHUDWindow* box)
     CHUDWindow* opener = row && row->szOpener ? Dlg(row->szOpener) : nullptr;
     if (row && row->szOpener) {
         // Hiding an opener that does not show changes nothing.
-        if (opener && opener->IsVisible() && std::string(row->szOpener) != "DlgTrumpSynthesize") //SURVEY
+        if (opener && opener->IsVisible() && row->bHide)
             kinds.push_back(EDisturbance::OpenerHidden);
-        kinds.push_back(EDisturbance::OpenerDestroyed);
+        if (row->bRemake)
+            kinds.push_back(EDisturbance::OpenerDestroyed);
     }
     // The second box is a modal window of its own: over itself it would
     // be the same box cancelled and shown again.
@@ -744,7 +763,24 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
     }
     // The windows as they were at the box, shown or hidden, where they
     // stood and one before the other as they stood (what the player's
-    // clicks gave them).
+    // clicks gave them). A window hidden tells the server so: the peer
+    // still ignores what comes until those requests are through.
+    if (m_nWait == kReplayTicks) {
+        RestoreWindows();
+        return true;
+    }
+    if (m_nWait < kReplayTicks + 2 * kPassSettleTicks)
+        return true;
+    const size_t scene = SceneStep(m_Box.passes[m_Box.nPass - 1]);
+    if (!Peer(road, "ignore off") || !Peer(road, "goto s" + std::to_string(scene)))
+        return Fail(road, m_Box.strKey + ": the peer refused the walk again");
+    road.RestartAt(scene);
+    m_eState = EState::Reach;
+    return true;
+}
+
+void CClientBoxStorm::RestoreWindows()
+{
     if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld)) {
         const std::vector<CHUDWindow*> windows = world->GetTopWindows();
         for (CHUDWindow* window : windows) {
@@ -759,12 +795,6 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
                 world->MoveToFront(window);
             }
     }
-    const size_t scene = SceneStep(m_Box.passes[m_Box.nPass - 1]);
-    if (!Peer(road, "ignore off") || !Peer(road, "goto s" + std::to_string(scene)))
-        return Fail(road, m_Box.strKey + ": the peer refused the walk again");
-    road.RestartAt(scene);
-    m_eState = EState::Reach;
-    return true;
 }
 
 int32_t CClientBoxStorm::SettleTicks() const
@@ -840,6 +870,7 @@ bool CClientBoxStorm::Settle(CClientWorldRoad& road)
 bool CClientBoxStorm::Restore(CClientWorldRoad& road)
 {
     const SPass& pass = m_Box.passes[m_Box.nPass];
+    CHUDScreen* remade = nullptr; // the opener's screen, when it was made anew
     switch (pass.eDisturbance) {
     case EDisturbance::BagResize:
     case EDisturbance::EquipmentResize: {
@@ -867,11 +898,7 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
                 Fail(road, m_Box.strKey + ": the opener cannot be made anew");
                 return false;
             }
-            // Where the old one stood, in front (the place the player gave it).
-            if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown) {
-                opener->SetPos(m_OpenerPlace);
-                screen->MoveToFront(opener);
-            }
+            remade = screen;
             m_bRestoreActed = true;
         }
         break;
@@ -881,11 +908,25 @@ bool CClientBoxStorm::Restore(CClientWorldRoad& road)
     // The opener shows again for the walk back to the box (the pass may
     // have closed it: a hiding, or an answer that closes it); after the
     // world's exit the way back shows it.
-    if (CHUDWindow* opener = Opener(); opener && m_bOpenerShown && !opener->IsVisible() && InWorld()) {
+    CHUDWindow* opener = Opener();
+    if (opener && m_bOpenerShown && !opener->IsVisible() && InWorld()) {
         opener->Show(true);
         m_bRestoreActed = true;
     }
+    // One made anew stands where the old one stood, in front (the place the
+    // player gave it), once its showing has placed it its own way.
+    if (remade && opener && m_bOpenerShown) {
+        opener->SetPos(m_OpenerPlace);
+        remade->MoveToFront(opener);
+    }
     return true;
+}
+
+uint32_t CClientBoxStorm::BoxLimit()
+{
+    HCONSOLEVAR limit = g_pLTClient ? g_pLTClient->FindConsoleVariable("BoxStormBoxes") : nullptr;
+    const float value = limit ? g_pLTClient->GetConsoleVariableFloat(limit) : 0.0f;
+    return value >= 1.0f && value < 1000000.0f ? uint32_t(value) : 0u;
 }
 
 bool CClientBoxStorm::Report()

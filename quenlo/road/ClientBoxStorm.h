@@ -53,7 +53,9 @@
 //
 // Lines: "box storm: <box>: <pass>: <what came of it>" for each pass,
 // "box storm: failed: <why>" ending the road, and at the end
-// "box storm: N distinct boxes reached, M passes".
+// "box storm: N distinct boxes reached, M passes". With the console variable
+// "BoxStormBoxes" set to N, only the first N boxes are played; the road
+// answers the rest its own way.
 #pragma once
 
 #include <cstddef>
@@ -138,9 +140,13 @@ private:
     int32_t SettleTicks() const;
     static bool IsExit(const SPass& pass);
     static bool InWorld();
+    // The boxes to play, from the console variable "BoxStormBoxes" (0:
+    // every one the road opens).
+    static uint32_t BoxLimit();
     size_t SceneStep(const SPass& pass) const;
     bool GoBack(CClientWorldRoad& road, const SPass& pass);
     bool Replay(CClientWorldRoad& road);
+    void RestoreWindows();
     bool Confirms(const SPass& pass) const;
     void Note(const std::string& what);
     CHUDWindow* Opener() const;

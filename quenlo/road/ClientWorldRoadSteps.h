@@ -420,7 +420,12 @@ inline EResult AnswerMoneyBox(SStepState& s, const char* amount, int32_t next)
     CHUDWindow* ok = box->FindChildByName("DlgMoneyInputBox_BtnYesOk");
     if (!Clickable(s, ok, "the money box's OK button"))
         return EResult::Fail;
-    // Typing starts in the wen field.
+    // The amount goes into the wen field, clicked first as a player
+    // would (another box over this one may have had the keys meanwhile).
+    CHUDWindow* field = box->FindChildByName("DlgMoneyInputBox_EdtWen");
+    if (!Clickable(s, field, "the money box's wen field"))
+        return EResult::Fail;
+    RoadInput::Click(field);
     RoadInput::TypeText(amount);
     s.nPhase = next;
     RoadInput::Click(ok);

@@ -519,7 +519,9 @@ TEST_F(SocialityTest, FriendValueChangesAndFriendRequests)
     EXPECT_EQ(Caption(list, 0, 5), u"2");
     EXPECT_EQ(friends->GetValueLabel()->GetCaption(), Format("IDS_DLG_SOCIAL_FRIENDS_VALUE", 2, 0));
 
-    // Add asks a name; delete and the menu's entries act on the row.
+    // Add asks a name (of the window the player sees); delete and the menu's
+    // entries act on the row.
+    m_pDlg->Show(true);
     AnswerBox(1, u"Zed");
     Fire(friends->GetAddButton(), 107);
     AnswerBox(8, u"Nope");
@@ -668,6 +670,41 @@ TEST_F(SocialityTest, TheGangMuteEntrySendsTheLift)
     EXPECT_EQ(read.U32(), 16u);
     EXPECT_EQ(read.Bits(1), 1u);
     EXPECT_EQ(read.Remaining(), 0u);
+}
+
+// A name asked for a friend or a gang goes out only while the social window
+// that asked still shows: one hidden meanwhile (the O key) sends nothing.
+TEST_F(SocialityTest, ANameAskedGoesOutOnlyWhileTheSocialWindowShows)
+{
+    const struct {
+        const char* name;
+        int32_t tab;
+        uint32_t action;
+    } cases[] = {
+        {"DlgSocial_Friends_BtnAdd", DlgSociality::kTabFriends, 257},
+        {"DlgSocial_Gang_BtnApply", DlgSociality::kTabGang, 516},
+    };
+    for (const auto& c : cases) {
+        for (const bool hide : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hide ? ", hidden" : ", shown"));
+            m_pDlg->Show(true);
+            Check(m_pDlg->GetTabButton(c.tab));
+            CHUDButton* button = c.tab == DlgSociality::kTabGang
+                                     ? m_pDlg->GetGangPanel()->GetButton(c.name)
+                                     : m_pDlg->GetFriendsPanel()->GetAddButton();
+            ASSERT_NE(button, nullptr);
+            ClearSent();
+            AnswerBox(1, u"Zed", [this, hide] {
+                if (hide)
+                    m_pDlg->Show(false);
+            });
+            Fire(button, 107);
+            if (hide)
+                EXPECT_TRUE(Actions().empty());
+            else
+                EXPECT_EQ(Actions(), (std::vector<SocialAction>{{"Own", "Zed", c.action, 0, ""}}));
+        }
+    }
 }
 
 // A logout while the kick is asked empties the buddy records (and hides the

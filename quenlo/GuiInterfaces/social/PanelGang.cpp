@@ -616,8 +616,9 @@ void PanelGang::EditNotice()
     box->SetCaption(GetHUDString("IDS_DLG_SOCIAL_UPDATENOTICE_LABEL"));
     box->SetText(GangNotice(*guild));
     box->SetMaxLength(kGangNoticeLength);
+    CHUDBoxOwner owner(this);
     box->ShowModal();
-    const bool accepted = box->GetResult() == 1;
+    const bool accepted = box->GetResult() == 1 && owner.Shown();
     const std::string text = SocialityList::ToUtf8(box->GetText());
     delete box;
     if (accepted)
@@ -627,9 +628,10 @@ void PanelGang::EditNotice()
 void PanelGang::PromptGangName()
 {
     std::u16string name;
+    CHUDBoxOwner owner(this);
     const int32_t result = CHUDInputBox::Show(name, GetHUDString("IDS_PNL_GANG_INPUTNAME_PROMPT"),
                                               GetHUDString("IDS_INPUTBOX"), 1 | 8, u"", kGangNameLength, &m_NameBox);
-    if (result == 1 && !name.empty())
+    if (result == 1 && !name.empty() && owner.Shown())
         SendSocietyAction(513, "", 0, SocialityList::ToUtf8(name).c_str());
 }
 
@@ -656,21 +658,26 @@ void PanelGang::OnButton(CHUDButton* button)
     } else if (button == m_pBtnAdd || button == m_pBtnApply) {
         const int32_t action = button == m_pBtnAdd ? 515 : 516;
         std::u16string name;
+        CHUDBoxOwner owner(this);
         if (CHUDInputBox::Show(name, u"", GetHUDString("IDS_DLG_SOCIALITY_INPUT_FRIEND_NAME"), 1 | 8, GangTargetName(),
-                               kGangNameLength) == 1)
+                               kGangNameLength) == 1 &&
+            owner.Shown())
             SendSocietyAction(action, SocialityList::ToUtf8(name).c_str(), 0, "");
     } else if (button == m_pBtnDismiss) {
         std::u16string text;
+        CHUDBoxOwner owner(this);
         if (CHUDInputBox::Show(text, GetHUDString("IDS_DLG_GANGMANAGE_CONFIRM_DISMISS"), GetHUDString("IDS_INPUTBOX"),
-                               1 | 8, u"", kGangConfirmLength) == 1)
+                               1 | 8, u"", kGangConfirmLength) == 1 &&
+            owner.Shown())
             SendSocietyAction(514, "", 0, SocialityList::ToUtf8(text).c_str());
     } else if (button == m_pBtnLeave) {
         const GuildDataEntry* guild = g_pGangSpec ? g_pGangSpec->GetGuildInfo() : nullptr;
         const std::u16string gangName = guild ? SocialityList::Text(guild->szName, sizeof(guild->szName)) : u"";
         std::u16string text;
+        CHUDBoxOwner owner(this);
         if (CHUDInputBox::Show(text, GangFormat("IDS_DLG_GANGMANAGE_CONFIRM_LEAVE", gangName), u"", 1 | 8, u"",
                                kGangConfirmLength) != 1 ||
-            text.empty())
+            text.empty() || !owner.Shown())
             return;
         const CHAR_DATA* own = GangOwnData();
         const std::string ownName =

@@ -12,6 +12,7 @@
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
+#include "HUDBoxOwner.h"
 #include "HUDInputBox.h"
 #include "HUDLVItem.h"
 #include "HUDLabel.h"
@@ -325,8 +326,10 @@ void PanelSocialityFriends::AddByName()
     const std::u16string target =
         g_pDlgTarget ? SocialityList::Text(g_pDlgTarget->GetTargetName().c_str(), g_pDlgTarget->GetTargetName().size())
                      : std::u16string();
+    CHUDBoxOwner owner(this);
     if (CHUDInputBox::Show(name, u"", GetHUDString("IDS_DLG_SOCIALITY_INPUT_FRIEND_NAME"), 1 | 8, target,
-                           kFriendsNameLength) != 1)
+                           kFriendsNameLength) != 1 ||
+        !owner.Shown())
         return;
     SendSocietyAction(257, SocialityList::ToUtf8(name).c_str(), 0, "");
 }
