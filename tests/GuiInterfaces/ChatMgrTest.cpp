@@ -999,6 +999,15 @@ TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
 // A hostile long line from the chat server: once the full log has dropped
 // it again, the storage its reading took (the filter's buffer, the
 // paragraph's lists) is given back, not kept for every line after it.
+// Under AddressSanitizer the watch sees every block the thread takes,
+// malloc's too (the libraries' own heaps among them), so what it keeps is
+// not the chat's storage alone: the build without sanitizers measures it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeptBytesMeasured = false;
+#else
+constexpr bool kKeptBytesMeasured = true;
+#endif
+
 class ChatLongLineTest : public ChatMgrTest {
 protected:
     void Receive(const std::string& name, const std::string& text)
@@ -1044,6 +1053,8 @@ protected:
 
 TEST_F(ChatLongLineTest, ALongLineLeavesNoStorageBehindOnceItHasLeftTheLog)
 {
+    if (!kKeptBytesMeasured)
+        GTEST_SKIP() << "the bytes kept are measured in the build without sanitizers";
     EXPECT_LT(KeptByALongLine(4, false), 16 * 1024);
 }
 
@@ -1052,6 +1063,8 @@ TEST_F(ChatLongLineTest, ALongLineLeavesNoStorageBehindOnceItHasLeftTheLog)
 // line (one of 30,000 characters left about 330 KB behind).
 TEST_F(ChatLongLineTest, ALongSenderNameLeavesNoStorageBehindOnceItHasLeftTheLog)
 {
+    if (!kKeptBytesMeasured)
+        GTEST_SKIP() << "the bytes kept are measured in the build without sanitizers";
     EXPECT_LT(KeptByALongLine(30000, false), 16 * 1024);
 }
 
@@ -1060,6 +1073,8 @@ TEST_F(ChatLongLineTest, ALongSenderNameLeavesNoStorageBehindOnceItHasLeftTheLog
 // the longest paragraph's ever drawn: 2.3 MB after this line).
 TEST_F(ChatLongLineTest, ADrawnLongLineLeavesNoStorageBehindOnceItHasLeftTheLog)
 {
+    if (!kKeptBytesMeasured)
+        GTEST_SKIP() << "the bytes kept are measured in the build without sanitizers";
     EXPECT_LT(KeptByALongLine(4, true), 16 * 1024);
 }
 
