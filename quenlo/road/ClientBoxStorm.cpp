@@ -6,6 +6,7 @@
 
 #include "ClientChaosHand.h"
 #include "ClientLoginRoad.h"
+#include "GameObjectBase.h"
 #include "InlMsg.h"
 #include "ShellMessages.h"
 #include "TKyvMessageBox.h"
@@ -13,6 +14,9 @@
 #include "HUDMessageBox.h"
 #include "ItemDAO.h"
 #include "MiscSpec.h"
+#include "MoveState.h"
+#include "PlayerController.h"
+#include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "WorldDialogs.h"
 
@@ -86,6 +90,24 @@ constexpr const char* kAgainCommand = "BoxStormAgain";
 // moves) before the storm calls it stuck: more than a road's step waits.
 constexpr int32_t kStuckTicks = int32_t(kStepTicks) + 500;
 
+// A social window made anew lists its friends when the server tells a
+// relation again (the road after the gang's boxes views Brenna from the
+// list).
+constexpr const char* kFriendListAgain = "game send NotifyCharRelation vRelations[0].dwValues[0]=502 "
+                                         "vRelations[0].dwValues[1]=502 vRelations[0].dwValues[2]=2 "
+                                         "vRelations[0].dwValues[3]=10";
+
+// The player's hound, and the server taking it away.
+#define KYV_HOUND_INFO                                                                                                 \
+    "game send NpcInfo stNpc.nObjectId=0x6F00000000000010 stNpc.nTemplateId=2001 stNpc.nHp=120 stNpc.nMaxHp=120 "     \
+    "stNpc.fPosX=60 stNpc.fPosZ=40 stNpc.szName=\"Hearth Hound\" stNpc.byFlag1=3 stNpc.nOwnerId=501 stNpc.byKind=6"
+#define KYV_HOUND_GONE "game send NotifyDeleteObject nObjectId=0x6F00000000000010"
+constexpr const char* kHoundInfo = KYV_HOUND_INFO;
+constexpr const char* kHoundGone = KYV_HOUND_GONE;
+constexpr const char* kHoundGoneAndBack = KYV_HOUND_GONE "\n" KYV_HOUND_INFO;
+#undef KYV_HOUND_INFO
+#undef KYV_HOUND_GONE
+
 // The boxes the world road opens, in road order.
 const BoxStormRow kRows[] = {
     // Lin's price for repairing everything: about the sword the way wore
@@ -107,12 +129,12 @@ const BoxStormRow kRows[] = {
     // The name of the gang to apply to: Aldric has none yet. The walk again
     // shows the gang tab first (a social window made anew shows friends).
     {"DlgSocial", "apply to Brenna's gang with the gang tab's apply button", "DlgSocial", "DlgInputBox_Button_YES_OK",
-     true, false, nullptr, nullptr, nullptr, 1, nullptr},
+     true, false, nullptr, nullptr, nullptr, 1, nullptr, kFriendListAgain},
     // The clan's posts (a modal window): about the clan's members. A social
     // window made anew shows friends: the walk again shows the clan tab first.
     {"DlgClan_Possie", "open with the clan tab's posts button", "DlgSocial", "DlgClan_Possie_BtnClose", false, false,
      "game send ClanMemberNotify nOperation=0 vMembers[0]=501", nullptr, nullptr, 0, "DlgClan_Possie_BtnClose2",
-     nullptr, 0, nullptr, 1},
+     kFriendListAgain, 0, nullptr, 1},
     // The price of the potions dragged onto the stall (a modal window). The
     // stall window's own close ends the stall, in this row and the next
     // three. A stall window made anew is opened again with the bag's stall
@@ -130,11 +152,13 @@ const BoxStormRow kRows[] = {
     {"DlgStallHost", "open the stall for business with its begin button", "DlgStallHost",
      "DlgMessageBox_Button_YES_OK", true, true, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, false,
      true, false},
-    // The stall's closing: the stall window's own close ends the stall. The
-    // walk again opens the stall first: its opening tells the server that
-    // the player stops, which the peer awaits before the close.
+    // The stall's closing: the stall window's own close ends the stall. A
+    // close the peer took quietly leaves the stall open on the client's
+    // side and its window hidden: the server tells it open again (the
+    // walk's way back shows the window), and the walk again closes it.
     {"DlgStallHost", "close the stall with its close button", "DlgStallHost", "DlgMessageBox_Button_YES_OK", true,
-     true, nullptr, nullptr, nullptr, 1, nullptr, nullptr, 0, nullptr, 0, false, true, false},
+     true, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, "game send NotifyShopState nState=1", 0, false, true,
+     false},
     // The server's play-time notice (a modal window) the line brings; the
     // walk again opens the chat input and picks the wink first.
     {"DlgChat_Input", "say a line with the wink on the normal channel", nullptr, "DlgMessage_IDLink_BtnClose", false,
@@ -151,18 +175,19 @@ const BoxStormRow kRows[] = {
     // walk again chooses first.
     {"DlgGangBattle", "declare the battle for Sunday at 19 o'clock with its OK button", "DlgGangBattle",
      "DlgMessageBox_Button_YES_OK", true, false, nullptr, nullptr, nullptr, 2, nullptr},
-    // The homing stone's first record set to this place.
+    // The homing stone's first record set to this place. The window's
+    // close tells the server. It is not made anew: its records are the
+    // server's, sent only as the stone is used, and a new window would
+    // stand over the stone in the bag.
     {"DlgTransport", "record the place in the first record with its record button", "DlgTransport",
-     "DlgMessageBox_Button_YES_OK", true, false, nullptr, nullptr, nullptr, 0, nullptr},
-    // The hound dismissed from the portrait's pet menu: about the hound.
+     "DlgMessageBox_Button_YES_OK", true, true, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, false,
+     true, false},
+    // The hound dismissed from the portrait's pet menu: about the hound. A
+    // portrait made anew shows the pet's plate when the hound comes: the
+    // server takes it away and sends it again for the walk again.
     {"DlgPetShortcutBar", "close with the dismiss entry of the portrait's pet menu", "DlgChar_Head",
-     "DlgMessageBox_Button_YES_OK", true, false,
-     "game send NpcInfo stNpc.nObjectId=0x6F00000000000010 stNpc.nTemplateId=2001 stNpc.nHp=120 stNpc.nMaxHp=120 "
-     "stNpc.fPosX=60 stNpc.fPosZ=40 stNpc.szName=\"Hearth Hound\" stNpc.byFlag1=3 stNpc.nOwnerId=501 stNpc.byKind=6",
-     "game send NotifyDeleteObject nObjectId=0x6F00000000000010",
-     "game send NpcInfo stNpc.nObjectId=0x6F00000000000010 stNpc.nTemplateId=2001 stNpc.nHp=120 stNpc.nMaxHp=120 "
-     "stNpc.fPosX=60 stNpc.fPosZ=40 stNpc.szName=\"Hearth Hound\" stNpc.byFlag1=3 stNpc.nOwnerId=501 stNpc.byKind=6",
-     0, nullptr},
+     "DlgMessageBox_Button_YES_OK", true, false, kHoundInfo, kHoundGone, kHoundInfo, 0, nullptr,
+     kHoundGoneAndBack},
     // The system menu (a modal window): its return button is the other
     // answer that asks nothing.
     {"DlgSystem", "open again with the shortcut bar's system button", nullptr, "DlgSystem_BtnSystemSet", false, false,
@@ -172,26 +197,28 @@ const BoxStormRow kRows[] = {
     {"DlgVip_MiniBtn", "open the noble page with its button and the box's OK button", "DlgVip_MiniBtn",
      "DlgMessageBox_Button_YES_OK", false, false, nullptr, nullptr, nullptr, 0, nullptr,
      "game send NobleLevelChangeNotify nOldLevel=0 nNewLevel=1"},
-    // Signing up for the Wolf Den, and leaving its queue.
+    // Signing up for the Wolf Den, and leaving its queue. The queue is the
+    // window's own: one made anew is walked to from the sign-up.
     {"DlgInstanceTeam", "sign up for the Wolf Den in the mini map's instance menu", "DlgInstanceTeam",
      "DlgMessageBox_Button_YES_OK", true, false, nullptr, nullptr, nullptr, 0, nullptr},
     {"DlgInstanceTeam", "leave the queue with its close button and the box's OK", "DlgInstanceTeam",
-     "DlgMessageBox_Button_YES_OK", true, false, nullptr, nullptr, nullptr, 0, nullptr},
+     "DlgMessageBox_Button_YES_OK", true, false, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 4},
     // Leaving the arena's queue.
     {"DlgPVPWait", "leave the queue with its quit button and the box's OK", "DlgPVPWait",
      "DlgMessageBox_Button_YES_OK", true, false, nullptr, nullptr, nullptr, 0, nullptr},
     // The talisman mixes' question: about the two talismans on the cards.
-    // The mixing window is not hidden: its hiding gives the cards back.
+    // The mixing window is not hidden: its hiding gives the cards back. One
+    // made anew is walked to from the cards' drags (and the spell tab).
     {"DlgTrumpSynthesize_InnateCheck", "shows the innate synthesis' result after the mix button and Yes",
      "DlgTrumpSynthesize", "DlgMessageBox_Button_YES_OK", true, false,
      "game send TrumpDetailMessage nContainer=2 nSlot=8 stInfo.nOwnerId=501 stInfo.nLevel=50 "
      "stInfo.szKey=\"talisman-0002\"",
-     nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1", 0, false, false},
+     nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1", 2, false, false},
     {"DlgTrumpSynthesize_SpellCheck", "shows the spell synthesis' result after the mix button and Yes",
      "DlgTrumpSynthesize", "DlgMessageBox_Button_YES_OK", true, false,
      "game send TrumpDetailMessage nContainer=2 nSlot=8 stInfo.nOwnerId=501 stInfo.nLevel=50 "
      "stInfo.szKey=\"talisman-0002\"",
-     nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1", 0, false, false},
+     nullptr, nullptr, 0, nullptr, nullptr, 300, "game send TrumpMixResponse nResult=1", 3, false, false},
     {"DlgSystem", "open with the shortcut bar's system button", nullptr, "DlgSystem_BtnSystemSet", false, false,
      nullptr, nullptr, nullptr, 0, "DlgSystem_BtnReturn", nullptr, 0, nullptr, 0, true},
     {"DlgSystem", "open with the Escape key", nullptr, "DlgSystem_BtnChooseChar", false, false, nullptr, nullptr,
@@ -510,6 +537,17 @@ void CClientBoxStorm::Begin(CClientWorldRoad& road, CHUDWindow* box)
     // back after the world's exit: a pass may lose some of them (a window
     // the world's exit closed), and the road after the box needs them.
     m_nTarget = g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0;
+    if (DlgChatInput* input = ChatInput()) {
+        m_nChatChannel = input->GetChannelFlag();
+        m_bChatCollapsed = input->IsCollapsed();
+    }
+    m_bWalking = false;
+    if (CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr) {
+        const CMoveState* move = player->GetMoveState();
+        m_bWalking = move && !move->IsIdle() && player->GetCurrentMoveType() == CPlayerController::kMoveToTarget;
+        if (m_bWalking)
+            m_WalkTo = move->m_Destination;
+    }
     m_Shown.clear();
     m_ShownOrder.clear();
     if (CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld))
@@ -531,6 +569,8 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
     m_bRestored = false;
     m_bClosedAgain = false;
     m_nSecondBox = 0;
+    m_nPrelude = 0;
+    m_bTargetLetGo = false;
     const SPass& pass = m_Box.passes[m_Box.nPass];
     ++m_nPasses;
     // No request of the road may come before the player confirms (nor
@@ -556,15 +596,31 @@ bool CClientBoxStorm::StartPass(CClientWorldRoad& road, CHUDWindow* box)
 
 bool CClientBoxStorm::Disturb(CClientWorldRoad& road)
 {
+    if (m_nPrelude > 0) {
+        if (--m_nPrelude == 0 && (!Peer(road, "ignore off") || !Peer(road, "hold on")))
+            return Fail(road, m_Box.strKey + ": the peer refused the pass's modes");
+        return true;
+    }
     if (m_nWait >= 0) {
         // The second box: the server's play-time notice, a modal window,
         // over the box played; its close button answers it first.
         if (m_nSecondBox == 1) {
-            CHUDWindow* second = FindNewestBox();
-            if (second && second != m_pBox && second->GetWindowName() == kSecondBox) {
+            // Found by its name: a box the toolkit does not bring to the
+            // front may stand behind the box played.
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            CHUDWindow* second = screen ? screen->FindTopWindowByName(kSecondBox) : nullptr;
+            if (second && second != m_pBox && second->IsVisible() && screen->IsModal(second)) {
                 if (CHUDButton* close = FindButton(second, kSecondBoxClose)) {
-                    RoadInput::Click(close);
-                    m_nSecondBox = 2;
+                    // A box opened and shown takes the mouse before a
+                    // modal one: the second box is closed after the
+                    // answer then, as a player must.
+                    if (RoadInput::Reaches(close)) {
+                        RoadInput::Click(close);
+                        m_nSecondBox = 2;
+                    } else {
+                        Note("the second box stands behind it");
+                        m_nSecondBox = 3;
+                    }
                     m_nWait = kDisturbTicks;
                 }
                 return true;
@@ -630,6 +686,18 @@ bool CClientBoxStorm::Disturb(CClientWorldRoad& road)
         break;
     case EDisturbance::Logout:
     case EDisturbance::Kick:
+        // The world's exit lets the target go, and tells the server: let go
+        // first, the peer ignoring it, so that the held peer sees only what
+        // the box's caller sends as the world goes.
+        if (!m_bTargetLetGo && g_pMiscSpec && g_pMiscSpec->GetSelectedTargetId() != 0) {
+            m_bTargetLetGo = true;
+            if (!Peer(road, "ignore on"))
+                return Fail(road, m_Box.strKey + ": the peer refused the pass's modes");
+            CShellRequest(INLMSG_C2D_REQUEST_SELECTTARGET).U64(0).ToServer(0);
+            m_nPrelude = kDisturbTicks;
+            m_nWait = -1;
+            return true;
+        }
         if (!PeerLines(road, pass.eDisturbance == EDisturbance::Logout ? kLogoutCommands : kKickCommand))
             return true;
         m_bLeaving = true;
@@ -656,6 +724,16 @@ bool CClientBoxStorm::Answer(CClientWorldRoad& road)
         return false;
     } else {
         const std::string name = pass.strButton.empty() ? m_Box.pRow->szConfirm : pass.strButton;
+        // A box that does not block stays on the screen when its window is
+        // hidden, its question whole: its confirming button, pressed, is
+        // the player's yes, and its request may go out (taken quietly).
+        CHUDScreen* screen = m_pBox->GetScreen();
+        if (pass.eDisturbance == EDisturbance::OpenerHidden && pass.strButton.empty() &&
+            dynamic_cast<TKyvMessageBox*>(m_pBox) && screen && !screen->IsModal(m_pBox)) {
+            if (!Peer(road, "hold off") || !Peer(road, "quiet on"))
+                return Fail(road, m_Box.strKey + ": the peer refused the pass's modes");
+            Note("the box stayed without its window");
+        }
         CHUDButton* button = FindButton(m_pBox, name);
         if (button && RoadInput::Reaches(button)) {
             Note("pressed " + name);
@@ -704,6 +782,7 @@ bool CClientBoxStorm::GoBack(CClientWorldRoad& road, const SPass& pass)
     m_pBox = nullptr;
     m_eState = EState::Return;
     m_nWait = 0;
+    m_bWalkedAgain = false;
     if (!g_pLTClient || g_pLTClient->RunConsoleCommand(kAgainCommand) != LT_OK)
         return Fail(road, "the host offers no way back into the world (" + std::string(kAgainCommand) + ")");
     return true;
@@ -761,6 +840,27 @@ bool CClientBoxStorm::Replay(CClientWorldRoad& road)
         m_nWait = 1;
         return true;
     }
+    // The player walking at the box sets out again the way a click on the
+    // map sets him out (the client's own doing: the server only takes the
+    // walk); standing still, he would not tell the server that he stops
+    // where the road after the box expects it.
+    if (m_bWalking && !m_bWalkedAgain) {
+        m_bWalkedAgain = true;
+        CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+        const CMoveState* move = player ? player->GetMoveState() : nullptr;
+        if (move && move->IsIdle()) {
+            CPlayerController::GetInstance()->MoveTo(0, m_WalkTo, 0);
+            m_nWait = 1;
+            return true;
+        }
+    }
+    // The chat channel the player picked on the road.
+    if (DlgChatInput* input = ChatInput(); input && m_nChatChannel != 0 && input->GetChannelFlag() != m_nChatChannel) {
+        input->SelectChannelByFlag(m_nChatChannel);
+        input->SetCollapsed(m_bChatCollapsed);
+        m_nWait = 1;
+        return true;
+    }
     // The windows as they were at the box, shown or hidden, where they
     // stood and one before the other as they stood (what the player's
     // clicks gave them). A window hidden tells the server so: the peer
@@ -805,6 +905,20 @@ int32_t CClientBoxStorm::SettleTicks() const
 bool CClientBoxStorm::Settle(CClientWorldRoad& road)
 {
     const SPass& pass = m_Box.passes[m_Box.nPass];
+    // The second box that stood behind the box answered: closed now.
+    if (m_nSecondBox == 3) {
+        CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+        CHUDWindow* second = screen ? screen->FindTopWindowByName(kSecondBox) : nullptr;
+        CHUDButton* close = second && second->IsVisible() ? FindButton(second, kSecondBoxClose) : nullptr;
+        if (!close) {
+            m_nSecondBox = 2;
+        } else if (RoadInput::Reaches(close)) {
+            Note("closed the second box");
+            RoadInput::Click(close);
+            m_nSecondBox = 2;
+            return true;
+        }
+    }
     // A confirmed answer's request is awaited; any other answer is given
     // the time such a request may take.
     const bool awaited = m_bRoadAnswered && m_Box.pRow && m_Box.pRow->bAsks;
@@ -832,7 +946,7 @@ bool CClientBoxStorm::Settle(CClientWorldRoad& road)
             return Fail(road, m_Box.strKey + ": " + DisturbanceName(pass.eDisturbance) + ": the box stayed up");
         if (awaited && !Peer(road, "since press"))
             return Fail(road, m_Box.strKey + ": " + DisturbanceName(pass.eDisturbance) +
-                                  ": the confirmed request did not go out");
+                                  ": the confirmed request did not go out (" + m_strOutcome + ")");
         m_bRestoreActed = false;
         if (m_bRoadAnswered && m_Box.pRow && m_Box.pRow->szRefused) {
             if (!PeerLines(road, m_Box.pRow->szRefused))

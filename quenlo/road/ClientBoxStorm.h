@@ -19,7 +19,9 @@
 //   opener destroyed      the window that asked is destroyed (and made
 //                         anew after the pass)
 //   second box            another box opens over it (the server's play-time
-//                         notice) and is answered first
+//                         notice) and is answered first; after the box
+//                         when the box, opened and shown, takes the mouse
+//                         before it
 //   logout, kick          the world's exit: the server confirms a logout,
 //                         or kicks the player out (the way back in follows);
 //                         sampled: played at the boxes whose row asks for
@@ -34,15 +36,20 @@
 // outside, an opener gone, a record erased), the peer holds, failing any
 // request the road expects next; a pass the player confirmed must send the
 // road's request, with its fields, which the peer takes quietly (no answer,
-// so the client's state stays for the next pass).
+// so the client's state stays for the next pass). A box that does not block
+// and stays when its opener is hidden asks its whole question still: its
+// confirming button is a yes then, whose request may go out.
 //
 // The way back after the world's exit: the login again (the game
 // connection's heartbeat is not awaited), the server's side of the road up to
 // the scene sent again at once (its boxes answered with the button that asks
 // nothing; a window it brings back that holds the whole input, one the
-// player had closed, is closed first), then the target and the world screen's
-// windows as the road first brought them to the box: shown or hidden, where
-// they stood, one before the other.
+// player had closed, is closed first), then what the client alone kept as
+// the road first brought the player to the box: the target, his walk, the
+// chat channel he picked, and the world screen's windows, shown or hidden,
+// where they stood, one before the other. The target is let go before the
+// world's exit (which lets it go and tells the server), so that the held
+// peer sees only what the box's caller sends as the world goes.
 //
 // A pass's settle waits twice: for the answer's requests, and, when putting
 // back what the disturbance took sent or showed something, for what that
@@ -67,6 +74,7 @@
 #include <vector>
 
 #include "HUDGeometry.h"
+#include "ltbasedefs.h"
 
 class CClientWorldRoad;
 class CHUDSourceWatch;
@@ -157,7 +165,9 @@ private:
     CHUDWindow* m_pBox = nullptr;
     std::unique_ptr<CHUDSourceWatch> m_pBoxWatch;
     int32_t m_nWait = 0;
-    int32_t m_nSecondBox = 0; // the second box: 1 asked for, 2 answered
+    int32_t m_nSecondBox = 0; // the second box: 1 asked for, 2 answered, 3 to close after the answer
+    int32_t m_nPrelude = 0;   // ticks before the disturbance comes (what goes first takes effect)
+    bool m_bTargetLetGo = false; // the target let go before the world's exit
     bool m_bRoadAnswered = false; // the pass's answer was the road's own
     bool m_bHoldLater = false;    // the hold begins after the disturbance
     bool m_bRestored = false;     // the disturbance was put back (the settle's second half)
@@ -168,6 +178,15 @@ private:
     // The same, back to front, with their places.
     std::vector<std::pair<std::string, HUD_POSITION>> m_ShownOrder;
     uint64_t m_nTarget = 0;        // the target chosen at the box
+    // The player was walking somewhere at the box (a click on a map sets
+    // him out; he walks on until something stops him), and where to.
+    bool m_bWalking = false;
+    LTVector m_WalkTo;
+    bool m_bWalkedAgain = false; // the way back set him out again
+    // The chat input's channel at the box (the player's pick; a new entry
+    // into the world starts on another) and whether it stood open.
+    uint32_t m_nChatChannel = 0;
+    bool m_bChatCollapsed = true;
     bool m_bOpenerShown = false;  // the opener showed as the pass began
     HUD_POSITION m_OpenerPlace;   // and stood there
     uint32_t m_nOriginalSlots = 0; // the resized container's size before

@@ -47,6 +47,28 @@ CHUDWindow* WindowAt(CHUDWindow* control)
     return screen->WindowFromPoint(HUD_POSITION(x, y), local);
 }
 
+namespace {
+
+// The window drawn in front at the control's middle, the modal box or not.
+CHUDWindow* DrawnAt(CHUDScreen* screen, CHUDWindow* control)
+{
+    int32_t x = 0, y = 0;
+    CenterOf(control, x, y);
+    const HUD_POSITION point(x, y);
+    const std::vector<CHUDWindow*>& windows = screen->GetTopWindows();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (!(*window)->IsVisible() || !(*window)->PtInWindow(point))
+            continue;
+        const HUD_POSITION at = (*window)->GetPos();
+        HUD_POSITION local;
+        if (CHUDWindow* found = (*window)->WindowFromPoint(HUD_POSITION(x - at.x, y - at.y), local))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool Reaches(CHUDWindow* control, std::string* covered)
 {
     // A point beyond the screen's edge is no place for the pointer.
@@ -65,6 +87,14 @@ bool Reaches(CHUDWindow* control, std::string* covered)
     bool under = false;
     for (CHUDWindow* w = hit; w && !under; w = w->GetParent())
         under = w == control;
+    if (!under && screen && screen->HasModal() && screen->GetOpenedDialog()) {
+        // The screen's hit test sees only the modal box then, but a dialog
+        // opened and shown takes the mouse before it: what the player sees
+        // at the point is the window drawn in front there.
+        hit = DrawnAt(screen, control);
+        for (CHUDWindow* w = hit; w && !under; w = w->GetParent())
+            under = w == control;
+    }
     if (under && screen) {
         // The mouse goes to the screen's target, which may differ from the
         // window drawn there: a dialog opened and shown takes it before a

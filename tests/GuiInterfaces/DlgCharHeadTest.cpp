@@ -509,19 +509,29 @@ TEST_F(DlgCharHeadTest, ThePetPanelShowsThePetsLevelCappedByTheOwners)
     Notify(INLMSG_D2C_GF_DELETE);
     EXPECT_FALSE(m_pHead->GetPetPanel()->IsVisible());
     // Dismissing through the pet bar: only Yes dismisses; a box that ends
-    // unanswered, or that the world's end cancels, dismisses nothing.
+    // unanswered, or that the world's end cancels, dismisses nothing; nor
+    // does a Yes for a pet the server took away, or from a portrait hidden,
+    // while the box waited.
     DlgPetShortcutBar bar;
     const struct {
         int32_t button; // -1: the world left while the box waits
         size_t dismissed;
-    } answers[] = {{2, 1}, {4, 0}, {0, 0}, {-1, 0}};
+        int32_t during; // 1: the pet taken away, 2: the portrait hidden
+    } answers[] = {{2, 1, 0}, {4, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {2, 0, 1}, {2, 0, 2}};
     for (const auto& a : answers) {
-        SCOPED_TRACE(a.button);
+        SCOPED_TRACE(a.button * 10 + a.during);
         ClearSent();
+        m_Objects.m_Pet.nObjectId = 77;
+        m_pHead->Show(true);
         if (a.button < 0)
             ReturnToCharSelDuringBox();
         else
-            AnswerBox(a.button);
+            AnswerBox(a.button, u"", [this, &a] {
+                if (a.during == 1)
+                    m_Objects.m_Pet.nObjectId = 0;
+                else if (a.during == 2)
+                    m_pHead->Show(false);
+            });
         m_pHead->OnPetMenuChoice(1);
         const auto ids = RequestIds();
         EXPECT_EQ(size_t(std::count(ids.begin(), ids.end(), uint32_t(INLMSG_C2D_GF_COMMAND))), a.dismissed);

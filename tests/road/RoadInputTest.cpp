@@ -43,4 +43,44 @@ TEST(RoadInputTest, ReachesOnlyControlsWhoseMiddleLiesOnTheScreen)
     }
 }
 
+// A modal box and, in front of it, a box opened and shown (a question that
+// does not block): the opened box takes the mouse before the modal one, so
+// its buttons are reached and the modal box's are not, wherever they lie.
+TEST(RoadInputTest, AnOpenedBoxInFrontOfAModalOneTakesThePointer)
+{
+    CHudTestBed bed;
+    auto* world = new ScreenWorld();
+    GetWindowManager()->AddScreen(world);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    auto* modal = new CHUDDialog(nullptr, -1, HUD_RECT(0, 0, 500, 400));
+    modal->SetWindowName("DlgModal");
+    world->AddWindow(modal);
+    auto* under = new CHUDButton(modal, 1, HUD_RECT(300, 300, 40, 20)); // under the opened box
+    auto* aside = new CHUDButton(modal, 2, HUD_RECT(10, 10, 40, 20));   // beside it
+    modal->Show(true);
+    ASSERT_TRUE(world->PushModal(modal));
+    auto* opened = new CHUDDialog(nullptr, -1, HUD_RECT(250, 250, 300, 200));
+    opened->SetWindowName("DlgOpened");
+    world->AddWindow(opened);
+    auto* yes = new CHUDButton(opened, 3, HUD_RECT(100, 100, 40, 20));
+    opened->Show(true);
+    opened->Open();
+    const struct {
+        CHUDWindow* control;
+        bool reached;
+    } cases[] = {{yes, true}, {under, false}, {aside, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->GetID());
+        std::string covered;
+        EXPECT_EQ(RoadInput::Reaches(c.control, &covered), c.reached);
+        if (!c.reached) {
+            EXPECT_EQ(covered, "DlgOpened");
+        }
+    }
+    // Closed, it leaves the modal box the pointer.
+    opened->Close();
+    EXPECT_TRUE(RoadInput::Reaches(aside));
+    world->RemoveModal(modal);
+}
+
 } // namespace

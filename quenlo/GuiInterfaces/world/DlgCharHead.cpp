@@ -20,6 +20,7 @@
 #include "DlgPetShortcutBar.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
@@ -570,9 +571,17 @@ void DlgCharHead::OnPetMenuChoice(int32_t item)
 {
     if (item != 1)
         return;
+    // The pet asked about: the answer dismisses it only while it is still
+    // the player's, and only while the portrait that asked shows.
+    const uint64_t pet = g_pMiscSpec ? g_pMiscSpec->GetOwnGfId() : 0;
+    CHUDBoxOwner owner(this);
     if (CHUDMessageBox::Show(GetHUDString("IDS_GF_DISMISS"), GetHUDString("IDS_PLEASE_CONFIRM"),
-                             kHUDMessageBoxYes | kHUDMessageBoxNo) == kHUDMessageBoxYes &&
-        g_pDlgPetShortcutBar)
+                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes ||
+        !owner.Shown())
+        return;
+    const bool stillThere = pet != 0 && g_pMiscSpec && g_pMiscSpec->GetOwnGfId() == pet && g_pServerObjectMgr &&
+                            g_pServerObjectMgr->GetNpcData(pet);
+    if (stillThere && g_pDlgPetShortcutBar)
         g_pDlgPetShortcutBar->Dismiss();
 }
 
