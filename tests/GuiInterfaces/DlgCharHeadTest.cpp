@@ -284,8 +284,11 @@ TEST_F(DlgCharHeadTest, TeamMenuChoicesSendSocietyActions)
         const char* target;
         uint32_t action, value;
         size_t prompts;
+        bool hiddenDuringBox = false; // the portrait hidden while the box waits
     } cases[] = {
         {"leader dismisses, YES", true, false, 2, 2, true, "Own", 6, 0, 0},
+        {"leader dismisses, YES, the portrait hidden", true, false, 2, 2, false, "", 0, 0, 0, true},
+        {"member leaves, YES, the portrait hidden", false, false, 3, 2, false, "", 0, 0, 0, true},
         {"leader dismisses, NO", true, false, 2, 4, false, "", 0, 0, 0},
         {"leader dismisses, box closed", true, false, 2, 0, false, "", 0, 0, 0},
         {"member dismisses", false, false, 2, -1, false, "", 0, 0, 1},
@@ -303,8 +306,12 @@ TEST_F(DlgCharHeadTest, TeamMenuChoicesSendSocietyActions)
         m_Boxes.clear();
         m_Team.m_bLeader = c.leader;
         m_Team.m_bFreeJoin = c.freeJoin;
+        m_pHead->Show(true);
         if (c.button >= 0)
-            AnswerBox(c.button);
+            AnswerBox(c.button, u"", [this, &c] {
+                if (c.hiddenDuringBox)
+                    m_pHead->Show(false);
+            });
         m_pHead->OnTeamMenuChoice(c.item);
         EXPECT_EQ(m_Boxes.size(), c.button >= 0 ? 1u : 0u);
         const auto actions = SocietyActions();

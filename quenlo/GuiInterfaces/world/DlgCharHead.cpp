@@ -542,17 +542,20 @@ void DlgCharHead::OnTeamMenuChoice(int32_t item)
         return;
     }
     const std::string own = OwnName();
-    auto ask = [](const char* key) {
+    // A yes counts while the portrait that asked shows.
+    CHUDBoxOwner owner(this);
+    auto confirmed = [&owner](const char* key) {
         return CHUDMessageBox::Show(GetHUDString(key), GetHUDString("IDS_PLEASE_CONFIRM"),
-                                    kHUDMessageBoxYes | kHUDMessageBoxNo);
+                                    kHUDMessageBoxYes | kHUDMessageBoxNo) == kHUDMessageBoxYes &&
+               owner.Shown();
     };
     switch (item) {
     case kCharHeadItemDismiss:
-        if (ask("IDS_TEAM_DISMISS") == kHUDMessageBoxYes)
+        if (confirmed("IDS_TEAM_DISMISS"))
             SendSocietyAction(kHeadActionDismiss, own.c_str(), 0, "");
         break;
     case kCharHeadItemLeave:
-        if (ask("IDS_TEAM_LEAVE") == kHUDMessageBoxYes)
+        if (confirmed("IDS_TEAM_LEAVE"))
             SendSocietyAction(kHeadActionLeave, own.c_str(), 0, "");
         break;
     case kCharHeadItemFreeJoin:
