@@ -259,6 +259,7 @@ private:
     uint64_t m_nSequences = 0;
     uint64_t m_nLost = 0;
     uint32_t m_nRelogs = 0; // tries since the world was last reached
+    uint32_t m_nShutdownsSeen = 0;
     bool m_bRoadStarted = false;
     bool m_bRoadStopped = false;
     uint32_t m_nMaxDepth = 0;
@@ -746,6 +747,18 @@ void CChaos::Turn()
         }
         return;
     }
+    // The client closed the program (a quit to the desktop, the last button
+    // of a refusal): a real one ends there and is started again, so the
+    // session is walked again from the login screen.
+    if (const uint32_t shutdowns = m_Engine.GetShutdownCount(); shutdowns != m_nShutdownsSeen) {
+        m_nShutdownsSeen = shutdowns;
+        if (m_ePhase != EPhase::Relogging) {
+            Note("event %llu: the client closed the program", static_cast<unsigned long long>(m_nPlayed));
+            Relog();
+            Frame(16);
+            return;
+        }
+    }
     if (m_ePhase != EPhase::InWorld) {
         AdvancePhase();
         Frame(16);
@@ -827,6 +840,7 @@ int CChaos::Run()
     // fixed count (or later, on a machine up for longer).
     KyvClockSetManual(std::max<uint64_t>(timeGetTime(), kChaosMonotonicMs), kChaosWallMs);
     m_Engine.SetDrawRecording(false);
+    m_nShutdownsSeen = m_Engine.GetShutdownCount();
     m_Engine.ClearRecordedMessages();
     m_Engine.ClearConsoleLines();
     m_Engine.SetClientDeliveryObserver([this](const CRecordedMessage& message) { OnDelivered(message); });

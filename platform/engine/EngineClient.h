@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "CallRecord.h"
 #include "EngineInterfaceBase.h"
 #include "iltclient.h"
 
@@ -89,7 +90,8 @@ struct CEngineClientState {
     LTRESULT m_BeginRenderTargetResult = LT_OK;
 
     // Records a call made of these parts (texts and numbers), unless calls
-    // are not recorded: then nothing is built.
+    // are not recorded: then nothing is built. The latest kCallRecordLimit
+    // calls are kept.
     template <class... Parts>
     void Log(const Parts&... parts)
     {
@@ -98,7 +100,7 @@ struct CEngineClientState {
         std::string call;
         (AppendCallPart(call, parts), ...);
         std::lock_guard<std::mutex> guard(m_Lock);
-        m_Calls.push_back(std::move(call));
+        AppendCallRecord(m_Calls, std::move(call));
     }
     std::atomic<bool> m_bRecordCalls{true};
 

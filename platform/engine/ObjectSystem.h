@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CallRecord.h"
 #include "KyvEngine.h"
 #include "ltserverobj.h"
 
@@ -115,11 +116,12 @@ public:
     bool Detach(HATTACHMENT attachment);
     bool HasAttachment(HATTACHMENT attachment) const;
 
-    // Kept while the engine records calls (CKyvEngine::SetCallRecording).
+    // Kept while the engine records calls (CKyvEngine::SetCallRecording),
+    // the latest kCallRecordLimit of them.
     void LogCall(std::string_view line)
     {
         if (m_bLogCalls)
-            m_CallLog.emplace_back(line);
+            AppendCallRecord(m_CallLog, std::string(line));
     }
     void SetCallLogging(bool keep) { m_bLogCalls = keep; }
     // Callers that format a line only do it while it is kept.

@@ -268,6 +268,32 @@ TEST_F(DlgSystemTest, QuittingToTheDesktopOpensTheLogoutDialogThenShutsDown)
     EXPECT_EQ(m_pBed->Engine().GetShutdownCount(), shutdowns + 1);
 }
 
+TEST_F(DlgSystemTest, AQuitToTheDesktopLeftUnconfirmedEndsWithItsSession)
+{
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    m_pMenu->ConfirmQuit(true);
+    Notify(INLMSG_WORLD_LOGOUT_NOTIFY, [](IMessageWriter& w) { w.WriteBits(15, 32); });
+    ASSERT_NE(FindWorldDialog("DlgQuit"), nullptr);
+    EXPECT_TRUE(FindWorldDialog("DlgQuit")->IsVisible());
+    // The line is lost before the server confirms; the player comes back.
+    m_pMenu->CloseQuitDialogs();
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    EXPECT_FALSE(m_pMenu->IsQuittingToDesktop());
+
+    // The server logs him out: the countdown to the character selection,
+    // and its confirmation goes back there instead of closing the game.
+    ClearSent();
+    const uint32_t shutdowns = m_pBed->Engine().GetShutdownCount();
+    for (int i = 0; i < 11; ++i)
+        m_pBed->QueueFrame(1000);
+    Notify(INLMSG_WORLD_LOGOUT_NOTIFY, [](IMessageWriter& w) { w.WriteBits(10, 32); });
+    EXPECT_FALSE(FindWorldDialog("DlgQuit")->IsVisible());
+    Notify(INLMSG_WORLD_LOGOUT_CONFIRM);
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_RETURN_TO_CHARSEL}));
+    EXPECT_EQ(m_pBed->Engine().GetShutdownCount(), shutdowns);
+}
+
 TEST_F(DlgSystemTest, TheShellsCloseRequestGoesThroughTheWorldWindows)
 {
     BindWorldWindows();

@@ -485,6 +485,21 @@ TEST(EngineTransport, CallRecordingOffKeepsNothingAndDeliversTheSame)
     engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
 }
 
+// A long run (hours of frames) keeps the latest calls only, in order.
+TEST(EngineTransport, TheCallRecordKeepsTheLatestCalls)
+{
+    CKyvEngine engine;
+    engine.ClearClientCalls();
+    constexpr uint32_t kCalls = 200000;
+    for (uint32_t i = 0; i < kCalls; ++i)
+        engine.GetClient()->FlipScreen(i);
+    const std::vector<std::string> calls = engine.GetClientCalls();
+    ASSERT_GE(calls.size(), 32768u);
+    EXPECT_LE(calls.size(), 65536u);
+    for (size_t k = 0; k < calls.size(); ++k)
+        ASSERT_EQ(calls[k], "FlipScreen " + std::to_string(kCalls - calls.size() + k)) << k;
+}
+
 // A client shell that runs frames of its own while it handles a message (a
 // modal loop does): the messages still waiting in the outer delivery and
 // those sent by the handler all arrive, each once, in the order of sending.

@@ -295,7 +295,7 @@ public:
     void SetEngineObject(const char* name, void* object);
     // The client's render, draw-primitive, start-up and object calls, one
     // line each ("Start3D", "SetPrimStateG 0", "StartGame" ...), oldest
-    // first.
+    // first: at least the latest 32,768 of them.
     std::vector<std::string> GetClientCalls() const;
     void ClearClientCalls();
     // The bytes of the last start request, empty before one.
@@ -377,7 +377,8 @@ public:
     HOBJECT GetAttachedAt(HOBJECT parent, const char* socket) const;
     // Light, colour and sky calls of the object classes, one line each
     // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids), and
-    // the calls on scale, attachments, animations and physics flags.
+    // the calls on scale, attachments, animations and physics flags: at
+    // least the latest 32,768 of them.
     std::vector<std::string> GetObjectCallLog() const;
     void ClearObjectCallLog();
     // The effect message attached to the object (route ToObject, target the

@@ -354,6 +354,11 @@ uint32_t DlgSystem::OnReturnToCharSel(uint32_t, IMessageReader*)
 uint32_t DlgSystem::OnPlayerLogin(uint32_t eventId, IMessageReader*)
 {
     m_bPlayerLoggedIn = eventId == INLMSG_S2C_PLAYER_LOGIN;
+    // The way out chosen belongs to the session it was chosen in: a quit to
+    // the desktop that the server never confirmed (the line was lost first)
+    // does not make a later logout close the game.
+    if (m_bPlayerLoggedIn)
+        m_bQuitToDesktop = false;
     return 1;
 }
 
