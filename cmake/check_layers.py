@@ -12,6 +12,8 @@ or to one it depends on, directly or through others. Names found nowhere
 (system headers, files generated later) are skipped. A header name held by two
 layers, or a file in a folder that two layers share and neither owns, is an
 error too: either would make the answer depend on the include order.
+A layer's code stands in its own folders: a source file that one layer owns
+in a folder of another is a fault (owned files elsewhere are headers).
 
 Operating-system headers (unistd.h, sys/..., windows.h ...) belong to the
 platform stand-in: a layer marked "platform" in the manifest may include them,
@@ -113,6 +115,12 @@ def check(layers):
             owner[file] = layer.name
         for folder in layer.folders:
             folder_claims.setdefault(folder, []).append(layer.name)
+    for layer in layers.values():
+        for file in layer.owns:
+            claims = set(folder_claims.get(os.path.dirname(file), [])) - {layer.name}
+            if file.endswith(SOURCES) and not file.endswith(HEADERS) and claims:
+                faults.append('%s (%s) lies in a folder of %s: a layer\'s code stands in its own folder'
+                              % (file, layer.name, ', '.join(sorted(claims))))
     for folder, claims in folder_claims.items():
         for file in list_files(folder):
             if file in owner:

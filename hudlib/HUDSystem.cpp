@@ -111,6 +111,7 @@ CHUDSystem::CHUDSystem()
     m_Pools[kSprites] = std::make_unique<THUDObjectPool<CHUDSprite>>();
     m_Pools[kTips] = std::make_unique<THUDObjectPool<CHUDTips>>();
     m_Pools[kEditLines] = std::make_unique<THUDObjectPool<CHUDEditLine>>();
+    m_pSpareTexts = std::make_unique<CHUDSpareTextStores>();
 }
 
 CHUDSystem::~CHUDSystem()
@@ -702,6 +703,7 @@ CHUDText* CHUDSystem::AllocText(const char*, int32_t)
         return nullptr;
     auto* text = new (element) CHUDText;
     CHUDLockGuard guard(GetHUDToolkitLock());
+    m_pSpareTexts->Give(*text);
     text->m_pLiveOwner = this;
     text->m_pLiveNext = m_pFirstLiveText;
     if (m_pFirstLiveText)
@@ -733,6 +735,7 @@ void CHUDSystem::FreeText(CHUDText* text)
         CHUDText** const rebuiltEnd = m_RebuiltTexts + m_RebuiltCount;
         CHUDText** const kept = std::remove(m_RebuiltTexts, rebuiltEnd, text);
         m_RebuiltCount = size_t(kept - m_RebuiltTexts);
+        m_pSpareTexts->Keep(*text);
     }
     text->~CHUDText();
     GiveTo(kTexts, text);

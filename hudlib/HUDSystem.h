@@ -27,6 +27,7 @@
 class CHUDObjectPool;
 class CHUDGlyphRun;
 class CHUDText;
+class CHUDSpareTextStores;
 class CHUDSprite;
 class CHUDTips;
 class CHUDEditLine;
@@ -235,6 +236,8 @@ private:
     // The live texts, linked through themselves (no allocation per text).
     CHUDText* m_pFirstLiveText = nullptr;
     size_t m_LiveTextCount = 0;
+    // The lists of texts given back, for the texts made next.
+    std::unique_ptr<CHUDSpareTextStores> m_pSpareTexts;
     std::vector<CHUDText*> m_IdleScan; // ReleaseIdleTexts' copy of the list, kept for its capacity
     // The idle release's schedule: the clock value of the last walk, how
     // long after it the first text can become idle, the latest draw since

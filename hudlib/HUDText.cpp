@@ -311,3 +311,33 @@ void CHUDText::Reset()
     m_Text.clear();
     m_Text.shrink_to_fit();
 }
+
+void CHUDSpareTextStores::Keep(CHUDText& text)
+{
+    if (m_Count >= m_Stores.size() || text.m_Runs.capacity() == 0 || text.m_Runs.capacity() > kMostRuns ||
+        text.m_Lines.capacity() > kMostRuns)
+        return;
+    text.ReleaseRuns();
+    text.m_KeptQuads.Clear();
+    text.m_KeptQuads.TrimTo(4 * kMostRuns);
+    Store& store = m_Stores[m_Count++];
+    store.runs = std::move(text.m_Runs);
+    store.lines = std::move(text.m_Lines);
+    store.kept = std::move(text.m_KeptQuads);
+    text.m_Runs.clear();
+    text.m_Lines.clear();
+    text.m_KeptQuads.Clear();
+}
+
+void CHUDSpareTextStores::Give(CHUDText& text)
+{
+    if (m_Count == 0)
+        return;
+    Store& store = m_Stores[--m_Count];
+    text.m_Runs = std::move(store.runs);
+    text.m_Lines = std::move(store.lines);
+    text.m_KeptQuads = std::move(store.kept);
+    store.runs.clear();
+    store.lines.clear();
+    store.kept.Clear();
+}

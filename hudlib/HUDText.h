@@ -113,6 +113,7 @@ private:
     void ChangeExtent(int32_t width, int32_t height);
     void ChangeColor(uint32_t color);
     friend class CHUDSystem;
+    friend class CHUDSpareTextStores;
 
     void BuildRuns();
     void ReleaseRuns();
@@ -147,4 +148,33 @@ private:
     CHUDSystem* m_pLiveOwner = nullptr;
     CHUDText* m_pLivePrev = nullptr;
     CHUDText* m_pLiveNext = nullptr;
+};
+
+// The memory of texts given back (their run, line and kept-quad lists,
+// emptied), handed on to the texts made next: a window that makes its short
+// texts anew at each refill (the slot counts of a bag the server refills)
+// lays them out again without taking memory. Only short texts' lists are
+// kept, and at most kStores of them; the HUD system holds one.
+class CHUDSpareTextStores {
+public:
+    static constexpr size_t kStores = 256;
+    // Runs of the longest text whose lists are kept.
+    static constexpr size_t kMostRuns = 32;
+
+    CHUDSpareTextStores() : m_Stores(kStores) {}
+    // A text about to be destroyed leaves its lists here (its runs given back
+    // first).
+    void Keep(CHUDText& text);
+    // A text just made takes the lists kept last.
+    void Give(CHUDText& text);
+    size_t Count() const { return m_Count; }
+
+private:
+    struct Store {
+        std::vector<CHUDText::Run> runs;
+        std::vector<CHUDText::Line> lines;
+        CHUDKeptGlyphQuads kept;
+    };
+    std::vector<Store> m_Stores;
+    size_t m_Count = 0;
 };

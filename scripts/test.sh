@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test. Extra arguments go to
-# CMake's configure step.
+# Sets up the machine, builds, and runs every test, then every benchmark once
+# (each for one iteration, failing on one that reports an error). Extra
+# arguments go to CMake's configure step.
 #
 # With KYV_SANITIZE set (e.g. KYV_SANITIZE=address,undefined), the product and
 # the tests are built with those sanitizers into build-asan instead, and the
@@ -22,4 +23,8 @@ else
     dir=build
     bash scripts/build.sh "$dir" "$@"
 fi
-stage "tests $dir" ctest --test-dir "$dir" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+stage "tests $dir" ctest --test-dir "$dir" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" -LE bench
+# Every benchmark once, for one iteration: a check that each runs to its end
+# (a benchmark that reports an error fails its program's entry), not a
+# measure.
+stage "benchmarks once $dir" ctest --test-dir "$dir" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" -L bench

@@ -1,7 +1,8 @@
 // The game windows' benchmarks run on the product's look: its four style
 // sheets and its string table, in place of the window test bed's fixtures.
-// The sheets name textures ("HUD\Textures\...") that the build writes into
-// the sample game folder; they come along, since a sheet whose texture is
+// The sheets name textures ("HUD\Textures\...", the item icons in folders
+// below it, "HUD\Textures\Items\...") that the build writes into the sample
+// game folder; the whole tree comes along, since a sheet whose texture is
 // missing does not load, and with it neither does any layout.
 #pragma once
 
@@ -25,8 +26,8 @@ inline std::string ReadProductHudFile(const std::string& name)
 }
 
 // The style sheets, the string table and the sample game folder's HUD
-// textures into the bed's game folder (before its boot); false when one of
-// them cannot be read.
+// textures, with their subfolders, into the bed's game folder (before its
+// boot); false when one of them cannot be read.
 inline bool WriteProductStyles(CHudTestBed& bed)
 {
     for (const char* sheet : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml"}) {
@@ -38,13 +39,17 @@ inline bool WriteProductStyles(CHudTestBed& bed)
     const std::filesystem::path textures = std::filesystem::path(KYV_SAMPLE_GAME_FOLDER) / "HUD" / "Textures";
     std::error_code error;
     bool any = false;
-    for (std::filesystem::directory_iterator it(textures, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::recursive_directory_iterator it(textures, error), end; !error && it != end;
+         it.increment(error)) {
         if (!it->is_regular_file(error))
             continue;
         std::ifstream file(it->path(), std::ios::binary);
         std::ostringstream bytes;
         bytes << file.rdbuf();
-        bed.WriteFile("HUD/Textures/" + it->path().filename().string(), bytes.str());
+        if (!file)
+            return false;
+        const std::filesystem::path relative = it->path().lexically_relative(textures);
+        bed.WriteFile("HUD/Textures/" + relative.generic_string(), bytes.str());
         any = true;
     }
     return !error && any;

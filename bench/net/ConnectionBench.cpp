@@ -12,6 +12,7 @@
 // calls of the socket and are no measure of the pipeline.
 #include "AllocationCounter.h"
 #include "Anchors.h"
+#include "BenchOnce.h"
 #include "CryptTool.h"
 #include "MessageMix.h"
 #include "MessageQueue.h"
@@ -282,7 +283,7 @@ void Cases(benchmark::internal::Benchmark* b)
     for (int64_t cipher : {CRYPT_NONE, CRYPT_BLOWFISH, CRYPT_NOTOR, CRYPT_MIXRND})
         for (int64_t compressed : {1, 0})
             b->Args({cipher, compressed});
-    b->MinTime(0.1);
+    kyvbench::MinTimeUnlessOnce(b, 0.1);
     b->Unit(benchmark::kMicrosecond);
 }
 

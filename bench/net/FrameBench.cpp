@@ -25,6 +25,7 @@
 //   taskset -c 3 bench_net_frame --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include "AllocationCounter.h"
 #include "Anchors.h"
+#include "BenchOnce.h"
 #include "CryptTool.h"
 #include "MessageMix.h"
 #include "NetFrame.h"
@@ -346,7 +347,7 @@ void Cases(benchmark::internal::Benchmark* b)
                 b->Args({size, cipher, compressed});
     // Each round runs the anchor as well and the decode rows re-encipher
     // their frames: a short minimum keeps the whole table to a few minutes.
-    b->MinTime(0.1);
+    kyvbench::MinTimeUnlessOnce(b, 0.1);
     b->UseManualTime();
     b->Unit(benchmark::kMicrosecond);
 }
@@ -355,4 +356,10 @@ void Cases(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Encode)->Apply(Cases);
 BENCHMARK(BM_Decode)->Apply(Cases);
-BENCHMARK(BM_MessageRoundTrip)->ArgName("size")->Arg(64)->Arg(1024)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MessageRoundTrip)
+    ->Apply([](benchmark::internal::Benchmark* b) { kyvbench::MinTimeUnlessOnce(b, 0.1); })
+    ->ArgName("size")
+    ->Arg(64)
+    ->Arg(1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "XmlText.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -304,7 +305,7 @@ private:
         p = Name(name);
         if (p == kStop || !At(p))
             return kStop;
-        m_Open.push_back(m_Text.substr(name, p - name));
+        m_Open.Push(m_Text.substr(name, p - name));
         for (;;) {
             p = SkipSpace(p);
             if (!At(p))
@@ -337,7 +338,7 @@ private:
             } else if (StartsWith(p, "</")) {
                 // The end tag must name the element (the name may be
                 // followed by blanks).
-                const std::string_view open = m_Open.back();
+                const std::string_view open = m_Open.Back();
                 if (!StartsWith(p + 2, open))
                     return kStop;
                 p = SkipSpace(p + 2 + open.size());
@@ -361,7 +362,7 @@ private:
     void Close()
     {
         --m_Depth;
-        m_Open.pop_back();
+        m_Open.Pop();
     }
 
     std::string_view m_Text;
@@ -371,7 +372,40 @@ private:
     int32_t m_Depth = 0;
     int32_t m_Deepest = 0;
     // The names of the open elements, for their end tags: at most limit + 1.
-    std::vector<std::string_view> m_Open;
+    // The first ones stand in place, so a shallow text (a chat line, a
+    // layout) is scanned without taking memory.
+    class COpenNames {
+    public:
+        void Push(std::string_view name)
+        {
+            if (m_Count < kInPlace)
+                m_InPlace[m_Count] = name;
+            else
+                m_Deeper.push_back(name);
+            ++m_Count;
+        }
+        std::string_view Back() const
+        {
+            if (m_Count == 0)
+                return {};
+            return m_Count <= kInPlace ? m_InPlace[m_Count - 1] : m_Deeper.back();
+        }
+        void Pop()
+        {
+            if (m_Count == 0)
+                return;
+            if (m_Count > kInPlace)
+                m_Deeper.pop_back();
+            --m_Count;
+        }
+
+    private:
+        static constexpr size_t kInPlace = 32;
+        std::array<std::string_view, kInPlace> m_InPlace{};
+        std::vector<std::string_view> m_Deeper;
+        size_t m_Count = 0;
+    };
+    COpenNames m_Open;
 };
 
 } // namespace

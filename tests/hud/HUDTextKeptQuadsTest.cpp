@@ -380,6 +380,35 @@ TEST_F(HUDTextKeptQuadsTest, ATextOverTwoGlyphPagesKeepsItsAdds)
 // owner does to it through the control (a new caption, an alignment, a move
 // over the screen's edge, a narrower label cutting the caption) shows as a
 // label made in that state shows.
+// A short text given back leaves its run, line and kept-quad lists to the
+// next text made (a bag's slot counts, made anew at each refill, lay out
+// without taking memory); that text draws what a text drawn character by
+// character does, nothing of the one before. A long text's lists go with it.
+TEST_F(HUDTextKeptQuadsTest, ATextMadeAfterAShortOneWasGivenBackTakesItsLists)
+{
+    TextState count;
+    count.style = kPlain;
+    count.text = u"20";
+    DrawFresh(count);
+    CHUDText* next = Make();
+    EXPECT_GE(next->GetRuns().capacity(), 2u);
+    TextState other = count;
+    other.text = u"7";
+    other.position = HUD_POSITION(40, 50);
+    Apply(next, other, true);
+    const DrawnFrame drawn = DrawFrame(next, other);
+    EXPECT_EQ(m_Bed.DecodeGlyphs(m_Last).size(), 1u);
+    EXPECT_EQ(drawn, DrawPerCharacter(next, other));
+    GetHUDSystem()->FreeText(next);
+
+    TextState line = count;
+    line.text = std::u16string(CHUDSpareTextStores::kMostRuns + 8, u'w');
+    DrawFresh(line);
+    CHUDText* after = Make();
+    EXPECT_LT(after->GetRuns().capacity(), line.text.size());
+    GetHUDSystem()->FreeText(after);
+}
+
 class HUDTextKeptQuadsLabelTest : public ::testing::Test {
 protected:
     HUDTextKeptQuadsLabelTest()

@@ -1,0 +1,4 @@
+// The client module's load.
+#include "ClientModuleLoad.h"
+
+void QuenloModuleLoad() { ClientModuleLoad(); }
