@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that the client's windows read records through their declarations.
+"""Checks that records are read through their declarations.
 
-    check_record_reads.py FOLDER [KNOWN]
+    check_record_reads.py [--char-words] FOLDER [KNOWN]
 
 Every record a window reads is declared once, by its owner, with its fields by
 name; a window that reads a record at a byte or word offset written in the
@@ -24,7 +24,18 @@ window disagree. This check reads every .h and .cpp under FOLDER and reports:
 - a one-line reader of a word at an index its caller passes
   (uint32_t Field(const Entry& e, size_t i) { return e.dwValues[i]; });
 - a read of a placeholder (record.dwUnplaced12, record->szUnplaced25): the
-  words that no description places, which a window never reads.
+  words that no description places, which a window never reads;
+- a word of the character record (CHAR_DATA) addressed by its number: a
+  GetWordAt or SetWordAt whose index is a literal, or a constant defined as
+  a number, instead of a word taken from the record's names
+  (CHAR_DATA::WordOf(offsetof(CHAR_DATA, nLevel))), or a variable; and a
+  constant named after a word or a field of it (kWordLevel, kFieldState)
+  defined as a number in a file that uses the record, outside the record's
+  own header: the record's words have one name each, the record's.
+
+With --char-words only the last kind is checked: the shared module's own
+code decodes the records it owns at their words, but reads the character
+record like everyone else, by name.
 
 KNOWN, when given, lists reads that are known and not yet moved onto names,
 one "path: count" a line (path relative to FOLDER); a file may hold
@@ -61,6 +72,17 @@ INDEX_READER = re.compile(
     r'\{\s*return\s+[\w.\->()\s]*?(?:\.|->)\s*(?:%s)\s*\[\s*\1\s*\]\s*;\s*\}' % WORDS)
 PLACEHOLDER = re.compile(r'(?:\.|->)\s*((?:dw|sz|w|by|n)Unplaced\w*)')
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
+# A word of the character record read or written by index.
+CHAR_WORD_CALL = re.compile(r'(?:\.|->)\s*(GetWordAt|SetWordAt)\s*\(')
+# A constant defined in a source: its name and what it is defined as.
+CONSTANT = re.compile(r'\bconstexpr\s+[\w:]+\s+(k[A-Z]\w*)\s*=\s*([^;{}]+);')
+NUMBER = re.compile(r'\b\d+[uU]?\b')
+# A constant named after a word or a field of a record (not a count or a
+# size of them).
+WORD_NAME = re.compile(r'k\w*(?:Word|Field)\w*')
+NOT_A_WORD = re.compile(r'(?:Count|Size|Words|Fields\w*)$')
+# The character record's own header, where its words are named.
+RECORD_HEADER = 'CharData.h'
 
 
 def strip_comments(text):
@@ -113,10 +135,57 @@ def block_end(text, start):
     return len(text)
 
 
-def faults_in(path, text):
-    text = strip_comments(text)
+def constants_in(text):
+    """The constants a source defines: name -> definition."""
+    return {m.group(1): m.group(2).strip() for m in CONSTANT.finditer(strip_comments(text))}
+
+
+def without_record_names(expression):
+    """The expression without the word numbers the record's names give."""
+    return re.sub(r'\b(?:CHAR_DATA::)?(?:WordOf|UpdateEventOf)\s*\(\s*offsetof\s*\([^()]*\)\s*\)', 'w',
+                  expression)
+
+
+def char_word_faults(path, text, constants):
     found = []
+    for m in CHAR_WORD_CALL.finditer(text):
+        args, _ = arguments(text, m.end())
+        index = args[0]
+        bare = without_record_names(index)
+        if 'offsetof(' in bare:
+            continue
+        number = NUMBER.search(bare)
+        if number:
+            found.append((line_of(text, m.start()), '%s addresses character-record word "%s" by its number, '
+                          'not through the record\'s name' % (m.group(1), index)))
+            continue
+        for name in re.findall(r'(?:\w+::)*(k[A-Z]\w*)', bare):
+            defined = constants.get(name)
+            if defined is None or 'offsetof(' in defined:
+                continue
+            found.append((line_of(text, m.start()), '%s addresses character-record word "%s" through the '
+                          'constant %s = %s, not through the record\'s name' % (m.group(1), index, name, defined)))
+    if os.path.basename(path) != RECORD_HEADER and 'CHAR_DATA' in text:
+        for m in CONSTANT.finditer(text):
+            name, defined = m.group(1), m.group(2).strip()
+            if WORD_NAME.fullmatch(name) and not NOT_A_WORD.search(name) and NUMBER.fullmatch(defined):
+                found.append((line_of(text, m.start()), 'the constant %s = %s numbers a character-record word '
+                              'outside the record' % (name, defined)))
+    return found
+
+
+def faults_in(path, text, constants=None, char_words_only=False):
+    # The file's own constants before those of the others.
+    own = constants_in(text)
+    text = strip_comments(text)
+    constants = dict(constants or {}, **own)
+    found = char_word_faults(path, text, constants)
+    if char_words_only:
+        return sorted(found)
     for m in CALL.finditer(text):
+        # The character record's own word access is checked above.
+        if m.group(1) in ('GetWordAt', 'SetWordAt'):
+            continue
         # The definitions of the readers themselves take the offset as a parameter.
         before = text[max(0, m.start() - 40):m.start()]
         if re.search(r'\b(?:u?int(?:8|16|32|64)_t|std::string_view|inline|float)\s+$', before):
@@ -172,6 +241,8 @@ def read_known(path):
 
 
 def main(argv):
+    char_words_only = '--char-words' in argv[1:]
+    argv = [a for a in argv if a != '--char-words']
     if len(argv) not in (2, 3):
         print(__doc__.strip().splitlines()[2].strip())
         return 2
@@ -180,26 +251,37 @@ def main(argv):
     base = folder
     faults = 0
     files = 0
+    sources = []
     for root, dirs, names in os.walk(folder):
         dirs.sort()
         for name in sorted(names):
-            if not name.endswith(SOURCES):
-                continue
-            path = os.path.join(root, name)
-            rel = os.path.relpath(path, base).replace(os.sep, '/')
-            with open(path, encoding='utf-8', errors='replace') as f:
-                found = faults_in(rel, f.read())
-            files += 1
-            allowed = known.get(rel, 0)
-            if len(found) > allowed:
-                for line, what in found:
-                    print('%s:%d: %s' % (rel, line, what))
-                    faults += 1
+            if name.endswith(SOURCES):
+                path = os.path.join(root, name)
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    sources.append((os.path.relpath(path, base).replace(os.sep, '/'), f.read()))
+    # A constant may be defined in one file and used in another.
+    constants = {}
+    for _, text in sources:
+        constants.update(constants_in(text))
+    for rel, text in sources:
+        found = faults_in(rel, text, constants, char_words_only)
+        files += 1
+        allowed = known.get(rel, 0)
+        if len(found) > allowed:
+            for line, what in found:
+                print('%s:%d: %s' % (rel, line, what))
+                faults += 1
     if faults:
-        print('%d literal-offset record read%s' % (faults, '' if faults == 1 else 's'))
+        if char_words_only:
+            print('%d character-record word%s addressed by number' % (faults, '' if faults == 1 else 's'))
+        else:
+            print('%d literal-offset record read%s' % (faults, '' if faults == 1 else 's'))
         return 1
-    print('%d files checked: no literal-offset record read beyond the %d known in %d files'
-          % (files, sum(known.values()), len(known)))
+    if char_words_only:
+        print('%d files checked: every character-record word is addressed through the record\'s names' % files)
+    else:
+        print('%d files checked: no literal-offset record read beyond the %d known in %d files'
+              % (files, sum(known.values()), len(known)))
     return 0
 
 

@@ -54,10 +54,11 @@ struct ItemView {
 };
 
 // How the windows read a talisman record (TrumpDetail, 132 bytes): its
-// named fields, and through the talisman:: accessors what no description
-// places, which reads as nothing. A spell or look item that the record does
-// not hold reads as 0, which means none to every reader. The talisman's
-// template comes from its item (GetTalismanTemplate).
+// named fields, and through the talisman:: accessors its spells (the
+// record's spell id is the active one) and what no description places,
+// which reads as nothing. A spell or look item that the record does not hold
+// reads as 0, which means none to every reader. The talisman's template
+// comes from its item (GetTalismanTemplate).
 struct TalismanView {
     static constexpr size_t kSize = sizeof(TrumpDetail);
     const TrumpDetail* record;
@@ -69,9 +70,6 @@ struct TalismanView {
     int32_t Experience() const { return int32_t(record->nExperience); }
     int32_t MutationExperience() const { return int32_t(record->nMutationExperience); }
     int32_t MutationCount() const { return int32_t(record->nMutationCount); }
-    // The spell the record names (0: none); which of the talisman's active,
-    // passive and XP spells it is, the record does not say.
-    uint32_t SpellId() const { return record->nSpellId; }
     std::string_view Key() const { return talisman::Key(*record); }
 
     uint32_t Spell(int i) const { return talisman::Spell(*record, i).value_or(0); }

@@ -268,21 +268,41 @@ TEST_F(BagItemActionsTest, UsingAnItemByItsType)
     EXPECT_EQ(m_Boxes.back(), expected);
 }
 
-// A VIP card used while another is in force would ask first; the character
-// record does not place the card's start and current time, so no card counts
-// as in force and a new one is used without a question.
-TEST_F(BagItemActionsTest, AVipCardIsUsedWithoutAQuestionWhileNoCardTimeIsKnown)
+// A VIP card used while another is in force (the record's card with days
+// left by its start and the server's time) asks first: OK uses it, Cancel
+// does not; with the card run out it is used without a question.
+TEST_F(BagItemActionsTest, AVipCardAsksBeforeReplacingTheCardInForce)
 {
     m_ItemData.AddCard(3, "Gold card", 30);
     m_ItemData.AddCard(5, "Silver card", 30);
     m_ItemData.AddItem(kItem, 44).iReuseA = 3;
+    const uint32_t start = 1700000000;
     m_Objects.m_Player.nVipCardId = 5;
-    PutItem(kItem);
-    ClearSent();
-    m_Boxes.clear();
-    OnBagSlotAction(m_pBagSlot, false);
-    EXPECT_TRUE(m_Boxes.empty());
-    EXPECT_EQ(Sent32(), std::vector<std::vector<uint32_t>>{kUse});
+    m_Objects.m_Player.nVipCardStart = start;
+    std::u16string question;
+    FormatW(question, Text("IDS_DLG_GUIDE_VIPCARD_OVERLAY").c_str(), u"Gold card", u"Silver card");
+    const struct {
+        const char* what;
+        uint32_t now;
+        int32_t answer; // 0: no box expected
+        std::vector<std::vector<uint32_t>> requests;
+    } cases[] = {
+        {"in force, OK", start + 60, 1, {kUse}},
+        {"in force, Cancel", start + 60, 8, {}},
+        {"run out", start + 40 * 86400, 0, {kUse}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Objects.m_Player.nVipCardNow = c.now;
+        PutItem(kItem);
+        ClearSent();
+        m_Boxes.clear();
+        if (c.answer)
+            AnswerBox(c.answer);
+        OnBagSlotAction(m_pBagSlot, false);
+        EXPECT_EQ(m_Boxes, c.answer ? std::vector<std::u16string>{question} : std::vector<std::u16string>{});
+        EXPECT_EQ(Sent32(), c.requests);
+    }
 }
 
 TEST_F(BagItemActionsTest, TheBeeItemSendsItsOperation)

@@ -440,6 +440,45 @@ TEST_F(MapMgrTest, TeammatesAreMarkedOnlyOnTheirLineAndMap)
     maps->ShowBigMap(0, nullptr);
 }
 
+// The spouse (the name in words 72 to 87, the character id in word 88) is
+// marked on both maps where the server places it, and only as the spouse
+// when in the team too; the notice that the spouse went offline takes both
+// markers away.
+TEST_F(MapMgrTest, TheSpouseIsMarkedUntilTheSpouseGoesOffline)
+{
+    std::strcpy(m_World.m_Player.szSpouseName, "Mia");
+    m_World.m_Player.nSpouseId = 31;
+    EnterMap(kMapTestMeadowKey);
+    CMapMgr::GetInstance()->ShowBigMap(1, nullptr);
+    m_MapMisc.m_Spouse = {kMapTestMeadowKey, 100.0f, 0.0f, 100.0f};
+    Notify(INLMSG_SYNC_SPOUSE_POS);
+    ASSERT_EQ(MarkersOf(m_pMini, MMT_SPOUSE).size(), 1u);
+    ASSERT_EQ(MarkersOf(m_pBig, MMT_SPOUSE).size(), 1u);
+    AddMember(31, "Mia", kMapTestMeadowKey, 100.0f, 100.0f);
+    UpdateMember(31);
+    EXPECT_TRUE(MarkersOf(m_pMini, MMT_TEAMMATE).empty());
+
+    const auto status = [this](uint64_t id, uint32_t kind, uint32_t value) {
+        Notify(INLMSG_NOTIFY_CHAR_STATUS, [=](IMessageWriter& w) {
+            w.WriteBits64(id, 64);
+            w.WriteBits(kind, 32);
+            w.WriteBits(value, 1);
+        });
+    };
+    // Another character, another kind of status, or the spouse online: the
+    // markers stay.
+    status(32, 1, 0);
+    status(31, 2, 0);
+    status(31, 1, 1);
+    status(uint64_t(1) << 32 | 31, 1, 0);
+    EXPECT_EQ(MarkersOf(m_pMini, MMT_SPOUSE).size(), 1u);
+    EXPECT_EQ(MarkersOf(m_pBig, MMT_SPOUSE).size(), 1u);
+    status(31, 1, 0);
+    EXPECT_TRUE(MarkersOf(m_pMini, MMT_SPOUSE).empty());
+    EXPECT_TRUE(MarkersOf(m_pBig, MMT_SPOUSE).empty());
+    CMapMgr::GetInstance()->ShowBigMap(0, nullptr);
+}
+
 TEST_F(MapMgrTest, NpcQuestStatesShowOnlyTheirMarkedKindsUntilTheMapChanges)
 {
     CMapMgr* maps = CMapMgr::GetInstance();

@@ -267,7 +267,7 @@ TEST_F(GangPostsTest, ManagementConfirmsEveryAction)
     std::strcpy(clan.szName, "Oak");
     clan.nValue3 = 12;
     m_Gang.m_Clans[61] = clan;
-    m_World.m_Player.nTeamId = 900; // the team id is not a gang id
+    m_World.m_Player.nGangId = 900;
     auto* manage = LoadWorld<DlgGangManage>("DlgGangManage.xml");
     ASSERT_NE(manage, nullptr);
     manage->Show(true);
@@ -304,13 +304,26 @@ TEST_F(GangPostsTest, ManagementConfirmsEveryAction)
         Fire(c.button, 107);
         EXPECT_EQ(Actions(), c.sent);
     }
-    // A member who leads his clan may leave a gang he is in, but the
-    // character record does not hold the gang id: leaving stays disabled.
+    // A member who leads his clan may leave the gang he is in, and the leave
+    // goes out with the typed text; the window closes.
     m_Gang.m_nPost = 5;
     Notify(801);
     manage->Show(true);
     EXPECT_FALSE(manage->GetDismissButton()->IsVisible());
+    EXPECT_TRUE(manage->GetLeaveButton()->IsEnable());
+    ClearSent();
+    AnswerBox(1, u"BYE");
+    Fire(manage->GetLeaveButton(), 107);
+    EXPECT_EQ(Actions(), (std::vector<GangAction>{{"Own", "", 517, 0, "BYE"}}));
+    EXPECT_FALSE(manage->IsVisible());
+    // Outside a gang, or not leading his clan, he cannot.
+    manage->Show(true);
+    m_World.m_Player.nGangId = 0;
+    Notify(801);
     EXPECT_FALSE(manage->GetLeaveButton()->IsEnable());
+    m_World.m_Player.nGangId = 900;
+    Notify(801);
+    EXPECT_TRUE(manage->GetLeaveButton()->IsEnable());
     m_Clan.m_bLeader = false;
     Notify(801);
     EXPECT_FALSE(manage->GetLeaveButton()->IsEnable());

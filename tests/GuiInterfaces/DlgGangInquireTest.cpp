@@ -93,7 +93,7 @@ TEST_F(GangInquireTest, PagesSortsAndJoins)
                                      "leader_name=\"Kim\"/></query>");
     });
     m_Sale.m_Url = server.Url("");
-    m_World.m_Player.nTeamId = 900; // the team id is not a gang id
+    m_World.m_Player.nGangId = 900;
     auto* inquire = LoadWorld<DlgGangInquire>("DlgGang_Inquire.xml");
     ASSERT_NE(inquire, nullptr);
     EXPECT_FALSE(inquire->GetEnterButton()->IsEnable());
@@ -139,17 +139,16 @@ TEST_F(GangInquireTest, PagesSortsAndJoins)
     EXPECT_EQ(inquire->GetQueryAddress(), server.Url("/guilddataquery.php?p=0&s=1&o=1&m=1"));
     Settle(inquire);
 
-    // Only a player without a gang may join by the button, but the character
-    // record does not hold the gang id: the button stays disabled; the menu
-    // still joins.
+    // Only a player without a gang may join by the button; the menu joins
+    // either way.
     list->SetSelectedRow(list->GetItemAt(0, 0));
     Fire(list, 117);
     EXPECT_EQ(inquire->GetSelectedGang(), 5u);
     EXPECT_EQ(inquire->GetMenu()->GetItem(0)->GetCaption(), u"Lee");
     EXPECT_FALSE(inquire->GetJoinButton()->IsEnable());
-    m_World.m_Player.nTeamId = 0;
+    m_World.m_Player.nGangId = 0;
     Notify(INLMSG_GANG_PLAYER_MEMBER_NOTIFY);
-    EXPECT_FALSE(inquire->GetJoinButton()->IsEnable());
+    EXPECT_TRUE(inquire->GetJoinButton()->IsEnable());
     ClearSent();
     Fire(inquire->GetJoinButton(), 107);
     inquire->RunMenuCommand(3);

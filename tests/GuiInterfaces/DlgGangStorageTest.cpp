@@ -115,11 +115,12 @@ private:
 class CGangStoreTestGang final : public CGangSpec {
 public:
     const CHAR_DATA* m_pPlayer = nullptr;
+    // The storehouse building of gang 40.
     GuildBuildingEntry m_Store{};
     bool IsPlayerGuildPost(uint32_t post) override { return m_pPlayer && m_pPlayer->nGangPost == post; }
-    const GuildBuildingEntry* GetBuilding(uint32_t, uint32_t buildingId) override
+    const GuildBuildingEntry* GetBuilding(uint32_t gangId, uint32_t buildingId) override
     {
-        return buildingId == 12 ? &m_Store : nullptr;
+        return gangId == 40 && buildingId == 12 ? &m_Store : nullptr;
     }
 };
 
@@ -194,9 +195,9 @@ protected:
 
     void SetPlayer(uint32_t post, uint32_t devotion, uint32_t gang = 40)
     {
-        // The gang id and the devotion go where the windows once looked for
-        // them (the team id and the experience): they must not count.
-        m_Objects.m_Player.nTeamId = gang;
+        // The devotion has no word in the record: the experience word, where
+        // the windows once looked for it, must not count.
+        m_Objects.m_Player.nGangId = gang;
         m_Objects.m_Player.nGangPost = post;
         m_Objects.m_Player.nExperience = devotion;
     }
@@ -310,10 +311,10 @@ TEST_F(DlgGangStorageTest, TheServerOpensAndClosesTheWindow)
     Notify(INLMSG_GANG_STOR_SHOW, [](IMessageWriter& w) { w.WriteBits(1, 32); });
     ASSERT_TRUE(m_pDlg->IsVisible());
     EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1026});
-    // The storehouse building is looked up by the player's gang id, which the
-    // character record does not hold: the caption shows level 0.
+    // The caption names the level of the storehouse building of the player's
+    // gang.
     std::u16string caption;
-    FormatW(caption, Text("IDS_DLG_GANGSTORAGE").c_str(), 0);
+    FormatW(caption, Text("IDS_DLG_GANGSTORAGE").c_str(), 3);
     ASSERT_NE(m_pDlg->GetCaption(), nullptr);
     EXPECT_EQ(m_pDlg->GetCaption()->GetText(), caption);
     EXPECT_TRUE(m_pDlg->GetRightsButton()->IsEnable());
@@ -583,9 +584,8 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
         m_Store.AddItem(key, position);
     m_pDlg->Show(true);
     PnlGangStorageArea* page = m_pDlg->GetStoragePanel()->GetPage(0);
-    // Taking needs the player's gang id, which the character record does not
-    // hold: the take-all button stays disabled.
-    EXPECT_FALSE(page->GetTakeAllButton()->IsEnable());
+    // The leader may always take, whatever his devotion.
+    EXPECT_TRUE(page->GetTakeAllButton()->IsEnable());
 
     // A right-click on an empty place sends nothing.
     ClearSent();
@@ -595,17 +595,20 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
 
     // Take-all: each take after the success of the one before.
     ClearSent();
-    page->TakeAll();
+    page->GetTakeAllButton()->Click();
+    // The server's answer to the last take, as the spec hands it on: the
+    // notice first, then the item leaves the page.
     auto answer = [this](uint8_t result) {
         std::vector<GANG_STORE_ITEM>& items = m_Store.m_Items[key];
-        const uint32_t position = items.front().stItem.bySlot;
-        if (result == 1)
-            items.erase(items.begin());
+        const std::vector<GangStoreRequest> sent = StoreRequests();
+        const uint32_t position = sent.empty() || sent.back().fields.empty() ? 0 : sent.back().fields[0];
         Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [position, result](IMessageWriter& w) {
             w.WriteBits(key, 16);
             w.WriteBits(position, 32);
             w.WriteBits(result, 8);
         });
+        if (result == 1)
+            std::erase_if(items, [position](const GANG_STORE_ITEM& item) { return item.stItem.bySlot == position; });
     };
     answer(1);
     answer(1);
@@ -613,13 +616,14 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
     EXPECT_EQ(StoreRequests(),
               (std::vector<GangStoreRequest>{{7, key, {4, 0}}, {7, key, {7, 0}}, {7, key, {9, 0}}}));
     EXPECT_EQ(page->GetTakeAllKey(), -1);
-    EXPECT_EQ(page->GetPlace(9)->GetObject(), nullptr);
+    for (int32_t place : {4, 7, 9})
+        EXPECT_EQ(page->GetPlace(place)->GetObject(), nullptr) << place;
 
     // A failed take stops the chain.
     for (uint8_t position : {1, 2})
         m_Store.AddItem(key, position);
     ClearSent();
-    page->TakeAll();
+    page->GetTakeAllButton()->Click();
     answer(0);
     EXPECT_EQ(page->GetTakeAllKey(), -1);
     EXPECT_EQ(StoreRequests().size(), 1u);
@@ -638,9 +642,9 @@ TEST_F(DlgGangStorageTest, PageTextsFollowRightsAndTitles)
     m_Store.m_Items[key];
     m_pDlg->Show(true);
     PnlGangStorageArea* page = m_pDlg->GetStoragePanel()->GetPage(0);
-    // Taking and its tips need the player's gang id, which the character
-    // record does not hold: no take and no tip, whatever the post.
-    EXPECT_FALSE(page->GetTakeAllButton()->IsEnable());
+    // The leader may take whatever his row asks; the tips follow the
+    // devotion, which the record does not hold: no tip.
+    EXPECT_TRUE(page->GetTakeAllButton()->IsEnable());
     EXPECT_TRUE(page->GetRenameButton()->IsVisible());
     EXPECT_EQ(page->GetTipsLabel()->GetCaption(), u"");
     EXPECT_EQ(page->GetTitleLabel()->GetCaption(), gang_storage::FormatKey("IDS_DLG_GANGSTORAGE_STOR_AREA_TITLE", 0));
@@ -651,6 +655,11 @@ TEST_F(DlgGangStorageTest, PageTextsFollowRightsAndTitles)
     Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost)));
     EXPECT_FALSE(page->GetTakeAllButton()->IsEnable());
     EXPECT_FALSE(page->GetRenameButton()->IsVisible());
+    EXPECT_EQ(page->GetTipsLabel()->GetCaption(), u"");
+    // Outside a gang nobody takes, a leader's post notwithstanding.
+    SetPlayer(1, 100, 0);
+    Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost)));
+    EXPECT_FALSE(page->GetTakeAllButton()->IsEnable());
     EXPECT_EQ(page->GetTipsLabel()->GetCaption(), u"");
 
     std::strcpy(header.szTitle, "Ore \xE7\x9F\xBF");

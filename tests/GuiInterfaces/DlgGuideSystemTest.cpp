@@ -629,6 +629,13 @@ TEST_F(DlgGuideSystemTest, ATokenAnsweredWithOkSendsTwoResponses)
     }
 }
 
+std::u16string GuideCountText(const CHUDSlot* slot)
+{
+    const CSlotObject* object = slot ? slot->GetObject() : nullptr;
+    const CHUDText* text = object ? object->GetCountText() : nullptr;
+    return text ? text->GetText() : std::u16string();
+}
+
 TEST_F(DlgGuideSystemTest, TheVipCardCountsDaysFromItsLocalMidnight)
 {
     // A card started at 23:59 local time.
@@ -654,22 +661,32 @@ TEST_F(DlgGuideSystemTest, TheVipCardCountsDaysFromItsLocalMidnight)
     m_Data.m_Cards.push_back(card);
     m_Data.AddItem(101);
     m_Data.AddItem(102);
-    // The record names the current card but not its start or the server's
-    // time (whatever the free words after the card hold): no day is known to
-    // be left, so the card is not in force and its type shows as none.
+    // The record names the current card, its start and the server's time
+    // (words 148 to 150): 29 days are left, and the card is in force.
     m_Objects.m_Player.nVipCardId = 3;
-    m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nVipCardId)) + 1, start);
-    m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nVipCardId)) + 2, start + 30);
-    EXPECT_EQ(GetVipCardDaysLeft(), 0u);
-    EXPECT_FALSE(IsVipCardActive());
+    m_Objects.m_Player.nVipCardStart = start;
+    m_Objects.m_Player.nVipCardNow = start + 30;
+    EXPECT_EQ(GetVipCardDaysLeft(), 29u);
+    EXPECT_TRUE(IsVipCardActive());
 
     PnlVipCard* page = m_pGuide->GetVipCardPage();
     Notify(INLMSG_CHAR_DATA);
     Notify(801);
     EXPECT_EQ(page->GetRefreshes(), 1);
-    EXPECT_EQ(page->GetTypeLabel()->GetCaption(), GetHUDString("IDS_DLG_GUIDE_VIPCARD_TYPE_0"));
-    EXPECT_EQ(page->GetTimerLabel()->GetCaption(), GetHUDString("IDS_NULL"));
-    EXPECT_EQ(page->GetSlot(0)->GetObject(), nullptr);
+    EXPECT_EQ(page->GetTypeLabel()->GetCaption(), u"Gold card");
+    EXPECT_EQ(page->GetTimerLabel()->GetCaption(), u"29" + GetHUDString("IDS_TIME_DAY"));
+    ASSERT_NE(page->GetSlot(0)->GetObject(), nullptr);
+    EXPECT_TRUE(page->GetSlot(0)->IsEnable());
+    EXPECT_EQ(GuideCountText(page->GetSlot(0)), u"");
+    ASSERT_NE(page->GetSlot(1)->GetObject(), nullptr);
+    EXPECT_EQ(GuideCountText(page->GetSlot(1)), u"5");
+    EXPECT_EQ(page->GetSlot(2)->GetObject(), nullptr);
+    // A minute later by the server's time (word 150's change, event 918):
+    // 28 days.
+    m_Objects.m_Player.nVipCardNow = start + 90;
+    Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nVipCardNow)));
+    EXPECT_EQ(page->GetRefreshes(), 2);
+    EXPECT_EQ(page->GetTimerLabel()->GetCaption(), u"28" + GetHUDString("IDS_TIME_DAY"));
 
     // Without a template: the no-card text, none and empty slots.
     m_Objects.m_Player.nVipCardId = 9;

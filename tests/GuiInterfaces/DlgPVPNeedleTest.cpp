@@ -37,9 +37,8 @@ protected:
     {
         PlayerPanelTest::SetUp();
         WriteLayouts({"DlgPVPNeedle.xml"});
-        // The character record does not hold the player's gang id: a side
-        // that carries the team id's value is not the player's.
-        m_World.m_Player.nTeamId = kNeedleOwnGuild;
+        // The player's gang is the side with the id 40.
+        m_World.m_Player.nGangId = kNeedleOwnGuild;
         m_pNeedle = LoadWorld<DlgPVPNeedle>("DlgPVPNeedle.xml");
         ASSERT_NE(m_pNeedle, nullptr);
     }
@@ -99,15 +98,14 @@ TEST_F(DlgPVPNeedleTest, TheZonesFollowRangeAndThresholdAndRangeZeroKeepsThem)
 
 TEST_F(DlgPVPNeedleTest, ARangeAndPositionAtTheEndsOfTheServersRangeTurnWithoutWrapping)
 {
-    // The range is mirrored without wrapping. (The position would be turned
-    // for the player's own side, which the character record cannot tell:
-    // it does not hold the player's gang id.)
+    // The range is mirrored without wrapping, and so is the position of the
+    // player's own side.
     Send(NeedleRecord(INT32_MIN, 20, INT32_MIN, kNeedleOwnGuild, 99, 1));
     int32_t low = 0, high = 0;
     m_pNeedle->GetNeedle()->GetCursorRange(low, high);
     EXPECT_EQ(low, INT32_MAX);
     EXPECT_EQ(high, INT32_MIN);
-    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), INT32_MIN);
+    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), INT32_MAX);
 }
 
 TEST_F(DlgPVPNeedleTest, CrossingTheThresholdFlashes)
@@ -117,7 +115,7 @@ TEST_F(DlgPVPNeedleTest, CrossingTheThresholdFlashes)
         const char* flash; // null: the background keeps its sprite
     } cases[] = {
         {10, 20, 1, "HUD\\Sprite\\PVPSpr\\PVPNeedleSuc.spr"},
-        {10, 20, kNeedleOwnGuild, "HUD\\Sprite\\PVPSpr\\PVPNeedleSuc.spr"},
+        {10, 20, kNeedleOwnGuild, "HUD\\Sprite\\PVPSpr\\PVPNeedleEnemySuc.spr"},
         {30, 20, 1, "HUD\\Sprite\\PVPSpr\\PVPNeedleFail.spr"},
         {20, 20, 1, nullptr},
     };
@@ -130,12 +128,25 @@ TEST_F(DlgPVPNeedleTest, CrossingTheThresholdFlashes)
     }
 }
 
-// The player's side would go on the left, but the character record does not
-// hold the player's gang id: the first side never counts as the player's, so
+// The player's own side goes on the left, the needle standing at the
+// position turned; when the player's gang (word 32) is not the first side,
 // the second side is on the left and the needle stands at the position.
+TEST_F(DlgPVPNeedleTest, ThePlayersOwnSideIsOnTheLeft)
+{
+    Send(NeedleRecord(100, 20, 30, kNeedleOwnGuild, 99));
+    EXPECT_EQ(m_pNeedle->GetLeftName()->GetCaption(), u"Reds");
+    EXPECT_EQ(m_pNeedle->GetRightName()->GetCaption(), u"Blues");
+    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), -30);
+    m_World.m_Player.nGangId = 99;
+    Send(NeedleRecord(100, 20, 30, kNeedleOwnGuild, 99));
+    EXPECT_EQ(m_pNeedle->GetLeftName()->GetCaption(), u"Blues");
+    EXPECT_EQ(m_pNeedle->GetRightName()->GetCaption(), u"Reds");
+    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), 30);
+}
+
 TEST_F(DlgPVPNeedleTest, TheSecondSideIsOnTheLeftAndTheSpriteTellsWhoPushes)
 {
-    Send(NeedleRecord(100, 20, 30, kNeedleOwnGuild, 99, 2));
+    Send(NeedleRecord(100, 20, 30, 1, 99, 2));
     EXPECT_EQ(m_pNeedle->GetLeftName()->GetCaption(), u"Blues");
     EXPECT_EQ(m_pNeedle->GetRightName()->GetCaption(), u"Reds");
     EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), 30);

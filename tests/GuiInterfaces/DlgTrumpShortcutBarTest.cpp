@@ -198,12 +198,13 @@ TEST_F(DlgTrumpShortcutBarTest, TheHotkeyActivatesThroughTheModulesService)
     BindTalismanWindows();
 }
 
-// The bar's slots take the worn talisman's active and XP spells, which the
-// talisman record does not hold (the words the bar once read them from do
-// not count): the bar shows for the worn talisman, but its slots stay empty
-// whatever the XP state, a stun or the server's switch do, and the switch
-// still lists the talisman's key.
-TEST_F(DlgTrumpShortcutBarTest, TheWornTalismansSpellsAreNotInItsRecord)
+// The bar's slots take the worn talisman's active and XP spells. The
+// record's spell id is the active spell: its slot holds the skill book's
+// object for the spell, usable, and turns red while the server switches the
+// talisman off. The XP spell, which the record does not hold (the word the
+// bar once read it from does not count), leaves its slot empty whatever the
+// XP state, a stun or the switch do, and is no talisman's XP spell.
+TEST_F(DlgTrumpShortcutBarTest, TheWornTalismansActiveSpellIsTheRecordsSpell)
 {
     WearFirst();
     Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
@@ -211,9 +212,13 @@ TEST_F(DlgTrumpShortcutBarTest, TheWornTalismansSpellsAreNotInItsRecord)
         w.WriteBits(11, 32);
     });
     EXPECT_TRUE(m_pBar->IsVisible());
-    auto empty = [this](const char* what) {
+    auto shown = [this](const char* what, bool activeRed) {
         SCOPED_TRACE(what);
-        for (int32_t i = 0; i < DlgTrumpShortcutBar::kSlotCount; ++i) {
+        ASSERT_NE(m_pBar->GetSlot(0)->GetObject(), nullptr);
+        EXPECT_EQ(m_pBar->GetSlot(0)->GetObject(), m_pBook->FindSpellSlot(5001));
+        EXPECT_TRUE(m_pBar->GetSlot(0)->IsEnable());
+        EXPECT_EQ(Red(0), activeRed);
+        for (int32_t i = 1; i < DlgTrumpShortcutBar::kSlotCount; ++i) {
             EXPECT_EQ(m_pBar->GetSlot(i)->GetObject(), nullptr) << i;
             EXPECT_FALSE(m_pBar->GetSlot(i)->IsEnable()) << i;
             EXPECT_FALSE(Red(i)) << i;
@@ -221,14 +226,14 @@ TEST_F(DlgTrumpShortcutBarTest, TheWornTalismansSpellsAreNotInItsRecord)
         EXPECT_FALSE(m_pBar->IsEquippedTrumpXpSpell(5001));
         EXPECT_FALSE(m_pBar->IsEquippedTrumpXpSpell(5003));
     };
-    empty("worn");
+    shown("worn", false);
     for (int32_t state : {0, 1, 3, 4}) {
         SpValue(state, 0);
-        empty("an XP state");
+        shown("an XP state", false);
     }
     m_Buffs.m_States.insert(10);
     m_pBed->Frame();
-    empty("stunned");
+    shown("stunned", false);
     m_Buffs.m_States.clear();
     auto state = [this](uint32_t position, uint8_t flag) {
         Notify(INLMSG_TRUMP_STATE, [&](IMessageWriter& w) {
@@ -239,13 +244,14 @@ TEST_F(DlgTrumpShortcutBarTest, TheWornTalismansSpellsAreNotInItsRecord)
     state(11, 0);
     EXPECT_TRUE(m_pBar->IsTrumpDisabled("tal-a"));
     EXPECT_TRUE(m_pBar->HasTalisman("tal-a"));
-    empty("switched off");
+    shown("switched off", true);
     // A position outside the talismans' and an empty one change nothing.
     state(40, 0);
     state(12, 0);
     EXPECT_FALSE(m_pBar->IsTrumpDisabled(""));
     state(11, 1);
     EXPECT_FALSE(m_pBar->IsTrumpDisabled("tal-a"));
+    shown("switched on", false);
 
     // Taken off: the bar hides.
     m_Items.m_Containers[1].clear();

@@ -331,19 +331,23 @@ TEST_F(DlgTrumpSynthesizeTest, TheSpellTabNeedsLevelFiftyAndKeepsSpellsWithoutMi
     // The same pair is fine for the innate tab's level rule.
     EXPECT_GE(TrumpRecord{m_Talismans.GetTrumpInfo("tal-main")}.Level(), PanelTrumpInnateSynthesize::kMinLevel);
 
-    // The three spells are not in the records (the words the tab once read
-    // them from do not count): no spell is shown. The prediction starts from
-    // the main talisman's template (its item's): a kind whose mix bit the
-    // sub's template sets takes the template's first spell of that kind.
+    // The record's spell id is the active spell, shown first for each
+    // talisman; the passive and XP spells are not in the records (the words
+    // the tab once read them from do not count). Without mix bits the main
+    // keeps its own. The prediction starts from the main talisman's template
+    // (its item's): a kind whose mix bit the sub's template sets takes the
+    // template's first spell of that kind, the active one the next of the
+    // main's active spell.
+    const uint32_t shown[9] = {7001, 0, 0, 7101, 0, 0, 7001, 0, 0};
     for (int32_t slot = 0; slot < 9; ++slot)
-        EXPECT_EQ(spell->GetShownSpell(slot), 0u) << slot;
+        EXPECT_EQ(spell->GetShownSpell(slot), shown[slot]) << slot;
     m_Trumps.m_Trumps[901].iSpellMixLimitValue = 0x4 | 0x2;
     m_Trumps.m_Trumps[900].nPasSpellId1 = 7200;
     m_Trumps.m_Trumps[900].nXpSpellId1 = 7300;
     uint32_t next[3] = {1, 1, 1};
     PanelTrumpSpellSynthesize::PredictSpells(m_Items.GetItem(2, 0), m_Talismans.GetTrumpInfo("tal-main"),
                                              m_Items.GetItem(2, 1), m_Talismans.GetTrumpInfo("tal-sub"), next);
-    EXPECT_EQ(next[0], 0u);
+    EXPECT_EQ(next[0], 7002u);
     EXPECT_EQ(next[1], 7200u);
     EXPECT_EQ(next[2], 0u) << "no XP bit: the main's own (none)";
 }

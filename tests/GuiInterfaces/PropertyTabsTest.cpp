@@ -267,6 +267,9 @@ protected:
         record = TrumpDetail();
         record.nLevel = 12;
         record.nExperience = 400;
+        // The spell id (byte 76), the first of the talisman's spells: the
+        // active one.
+        record.nSpellId = 5001;
         // A template, the savvy, the physical defence and the spells where
         // the tab once read them: the record does not hold them there.
         SetTalismanWord(record, 1, 70);
@@ -316,9 +319,9 @@ TEST_F(PanelPropertyTrumpTest, EveryControlIsNeeded)
 
 // A worn talisman shows through its item's talisman template: the name of
 // the item the template names, the type of its main capacity, and the
-// record's level with the experience still missing. What the record does
-// not hold (savvy, spells) shows nothing, and no spell row offers an
-// abandon.
+// record's level with the experience still missing. The record's spell is
+// the active spell's row, which offers its abandon; what the record does
+// not hold (savvy, the passive and the XP spell) shows nothing.
 TEST_F(PanelPropertyTrumpTest, AWornTalismanShowsThroughItsItem)
 {
     // Nothing worn: the cleared display.
@@ -334,10 +337,16 @@ TEST_F(PanelPropertyTrumpTest, AWornTalismanShowsThroughItsItem)
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblNeedExp")), u"Experience to next level: 600");
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevelLimit")), u"Required level: 30");
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblGenius")), u"");
-    EXPECT_EQ(Caption(m_pTab->GetSpellLabel(0)), u"");
-    EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObject(), nullptr);
-    EXPECT_FALSE(m_pTab->GetAbandonButton(0)->IsVisible());
-    EXPECT_FALSE(m_pTab->GetAbandonButton(2)->IsVisible());
+    EXPECT_EQ(Caption(m_pTab->GetSpellLabel(0)), u"Thunder");
+    ASSERT_NE(m_pTab->GetSpellSlot(0)->GetObject(), nullptr);
+    EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObject()->GetID(), 5001);
+    EXPECT_TRUE(m_pTab->GetAbandonButton(0)->IsVisible());
+    for (int32_t row : {1, 2}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Caption(m_pTab->GetSpellLabel(row)), u"");
+        EXPECT_EQ(m_pTab->GetSpellSlot(row)->GetObject(), nullptr);
+        EXPECT_FALSE(m_pTab->GetAbandonButton(row)->IsVisible());
+    }
 
     // An item without a talisman template shows the name of none.
     m_TabsData.m_Trumps.erase(500);
@@ -375,15 +384,35 @@ TEST_F(PanelPropertyTrumpTest, RadiosFollowTheOpenSlotsAndChooseThePosition)
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
 }
 
-// A spell is abandoned from its row, but the talisman record does not hold
-// its spells: no row offers one, and nothing is asked or sent.
-TEST_F(PanelPropertyTrumpTest, AbandonNeedsASpellTheRecordDoesNotHold)
+// The active spell is abandoned from its row after a yes: {6, 414, spell
+// id, the talisman's position}. No goes without a request, and a row
+// without a spell asks nothing.
+TEST_F(PanelPropertyTrumpTest, TheActiveSpellIsAbandonedFromItsRow)
 {
     Wear(11, "bell");
     ContainerUpdate();
     m_pDialog->ShowTab(DlgProperty::TAB_TRUMP);
     m_pBed->Frame();
-    AnswerBox(2);
+    std::u16string question;
+    FormatW(question, GetHUDString("IDS_DLG_PROPERTY_TALISMAN_SPELL_ABANDON_CONFIRM").c_str(), u"Thunder");
+    const struct {
+        int32_t answer;
+        std::vector<std::vector<uint32_t>> sent;
+    } cases[] = {{4, {}}, {1, {{6, uint32_t(INLMSG_TRUMP_REQUESTABANDBON), 5001, 11}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_Boxes.clear();
+        ClearSent();
+        AnswerBox(c.answer);
+        m_pTab->GetAbandonButton(0)->Click();
+        EXPECT_EQ(m_Boxes, std::vector<std::u16string>{question});
+        std::vector<std::vector<uint32_t>> sent;
+        for (const auto& request : Requests())
+            sent.push_back(request.words);
+        EXPECT_EQ(sent, c.sent);
+    }
+    m_Boxes.clear();
+    ClearSent();
     m_pTab->OnAbandonClick(2);
     EXPECT_TRUE(m_Boxes.empty());
     EXPECT_TRUE(Requests().empty());
@@ -444,13 +473,12 @@ TEST_F(PanelPropertyTrumpTest, AShortNoticeChangesNothing)
     Notify(INLMSG_TRUMP_STATE, [](IMessageWriter& m) { m.WriteBits(11, 32); });
     EXPECT_EQ(m_pTab->GetCultivateState(), 1);
     EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObjectState() & 4, 0);
-    // A full notice would grey the spells, which the record does not hold:
-    // the spell slots stay empty.
+    // A full notice marks the active spell as not usable.
     Notify(INLMSG_TRUMP_STATE, [](IMessageWriter& m) {
         m.WriteBits(11, 32);
         m.WriteBits(0, 8);
     });
-    EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObject(), nullptr);
+    EXPECT_NE(m_pTab->GetSpellSlot(0)->GetObjectState() & 4, 0);
 }
 
 // --- Noble tab ----------------------------------------------------------------

@@ -895,7 +895,7 @@ TEST_F(SocialityTest, TheRejoinTimerEndsAfterADay)
         SCOPED_TRACE(c.elapsed);
         // The leave notice brings the time; the record does not hold it.
         Notify(INLMSG_CLAN_LEAVE, [](IMessageWriter& w) { w.WriteBits(500, 32); });
-        m_World.m_Player.nTeamId = 77;
+        m_World.m_Player.nGangId = 77;
         Notify(INLMSG_NETLAGINFO, [&c](IMessageWriter& w) {
             w.WriteBits(0, 32);
             w.WriteBits(500 + c.elapsed, 32);

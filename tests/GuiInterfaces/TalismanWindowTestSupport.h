@@ -166,7 +166,6 @@ struct TalismanSpec {
     int32_t attack = 120;
     uint32_t spells[3] = {};
     int32_t aptitude = 1000;
-    int32_t remaining = 3;
 };
 
 class TalismanWindowTest : public skilltest::SkillWindowTest {
@@ -198,16 +197,16 @@ protected:
         TrumpDetail& record = m_Talismans.m_ByKey[key] = TrumpDetail{};
         std::strncpy(record.szKey, key, talisman::kKeySize);
         record.nLevel = uint32_t(spec.level);
+        // The record's spell id is the first of the spells, the active one.
+        record.nSpellId = spec.spells[0];
         // Where the talisman windows once read a template, the attack, the
-        // aptitudes, the spells and the remaining synthesis count: the record
-        // does not hold them there.
+        // aptitudes and the spells: the record does not hold them there.
         SetTalismanWord(record, 1, 90);
         SetTalismanWord(record, 4, uint32_t(spec.attack));
         for (int i = 0; i < 5; ++i)
             SetTalismanWord(record, 11 + i, uint32_t(spec.aptitude));
         for (int i = 0; i < 3; ++i)
             SetTalismanWord(record, 16 + i, spec.spells[i]);
-        SetTalismanWord(record, 19, uint32_t(spec.remaining));
         return record;
     }
     // The talisman worn at talisman position i (equipment 11 + i).

@@ -69,7 +69,7 @@ TEST(RecordLayout, CharacterRecordFieldsReadTheirPlacedWords)
         {"nProvinceId", &CHAR_DATA::nProvinceId, 27},
         {"nCityId", &CHAR_DATA::nCityId, 28},
         {"nClanPost", &CHAR_DATA::nClanPost, 31},
-        {"nTeamId", &CHAR_DATA::nTeamId, 32},
+        {"nGangId", &CHAR_DATA::nGangId, 32},
         {"nGangPost", &CHAR_DATA::nGangPost, 33},
         {"nLevel", &CHAR_DATA::nLevel, 34},
         {"nExperience", &CHAR_DATA::nExperience, 35},
@@ -83,6 +83,7 @@ TEST(RecordLayout, CharacterRecordFieldsReadTheirPlacedWords)
         {"nListOrder", &CHAR_DATA::nListOrder, 48},
         {"nFamilyContribution", &CHAR_DATA::nFamilyContribution, 50},
         {"nGuildContribution", &CHAR_DATA::nGuildContribution, 51},
+        {"nSpouseId", &CHAR_DATA::nSpouseId, 88},
         {"nArenaLevel", &CHAR_DATA::nArenaLevel, 89},
         {"nArenaExperience", &CHAR_DATA::nArenaExperience, 90},
         {"nArenaMatches", &CHAR_DATA::nArenaMatches, 91},
@@ -94,6 +95,8 @@ TEST(RecordLayout, CharacterRecordFieldsReadTheirPlacedWords)
         {"nTalismanExpPool", &CHAR_DATA::nTalismanExpPool, 126},
         {"nTalismanSeconds", &CHAR_DATA::nTalismanSeconds, 127},
         {"nVipCardId", &CHAR_DATA::nVipCardId, 148},
+        {"nVipCardStart", &CHAR_DATA::nVipCardStart, 149},
+        {"nVipCardNow", &CHAR_DATA::nVipCardNow, 150},
         {"nExercise", &CHAR_DATA::nExercise, 151},
         {"nExercisePoints", &CHAR_DATA::nExercisePoints, 152},
         {"nVipTitleA", &CHAR_DATA::nVipTitleA, 156},
@@ -206,9 +209,8 @@ TEST(RecordLayout, UnplacedCharacterFieldsReadAsNothing)
     auto created = wire::DecodeAs<CharCreateApprovedMessage>(Builder().u32(1).u32(2).u32(3).add(CharDataWire()));
     const CHAR_DATA& r = created->stChar;
     for (const std::optional<uint32_t>& unplaced :
-         {r.GetGangId(), r.GetGangDevotion(), r.GetGangLeaveTime(), r.GetClanLeaveTime(), r.GetTalismanSp(),
-          r.GetMaxNimbus(), r.GetSpouseId(), r.GetExtraTeleportRecords(), r.GetVipCardStart(),
-          r.GetVipCardNow(), r.GetStoredExperience(), r.GetFatigue(), r.GetFightingState()})
+         {r.GetGangDevotion(), r.GetGangLeaveTime(), r.GetClanLeaveTime(), r.GetTalismanSp(), r.GetMaxNimbus(),
+          r.GetExtraTeleportRecords(), r.GetStoredExperience(), r.GetFatigue(), r.GetFightingState()})
         EXPECT_FALSE(unplaced.has_value());
 }
 

@@ -26,7 +26,7 @@ CHAR_DATA Char(uint32_t id, uint32_t order, uint32_t mapId = 1)
 {
     CHAR_DATA record{};
     record.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), id);
-    record.SetWordAt(CCharListInfoSpec::kWordListOrder, order);
+    record.nListOrder = order;
     record.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), mapId);
     return record;
 }
@@ -54,7 +54,7 @@ TEST_F(CharListInfoSpecTest, TheListIsHeldInListOrder)
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 3, 1}));
     EXPECT_EQ(Status(), 8u);
     EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_CHAR_PICKINFOLIST}));
-    EXPECT_EQ(g_pCharListInfoSpec->GetChar(0)->GetWordAt(CCharListInfoSpec::kWordMoveSpeed), 300u);
+    EXPECT_EQ(g_pCharListInfoSpec->GetChar(0)->nMoveSpeed, 300u);
     // Past the end: the all-zero record.
     EXPECT_EQ(g_pCharListInfoSpec->GetChar(3)->GetCharId(), 0u);
 

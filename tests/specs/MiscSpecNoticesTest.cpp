@@ -262,7 +262,7 @@ TEST_F(MiscNoticesTest, ClientParameters)
 TEST_F(MiscNoticesTest, TheSpousePositionComesOnlyForTheSpouse)
 {
     Objects().SetPlayer(nullptr, kPlayerId);
-    Objects().PlayerData().SetWordAt(88, 77);
+    Objects().PlayerData().nSpouseId = 77;
     const IntQuad where = {5001005, 0x3F800000, 0x40000000, 0x40400000}; // 1, 2, 3
     Receive(SyncSpousePos::kId, 0, uint64_t(78), where);
     Receive(SyncSpousePos::kId, 0, uint64_t(77) | (uint64_t(1) << 32), where);

@@ -440,12 +440,13 @@ void CmdStatTime(int argc, char** argv)
         g_pMiscSpec->SetStatPeriod(uint32_t(ArgInt(argv, 0)));
 }
 
-// "Race", "Sex", "Weapon" and "speed" change words of a copy of the main
+// "Race", "Sex", "Weapon" and "speed" change fields of a copy of the main
 // player's character data and store it back.
-void StoreMainPlayerWord(int index, uint32_t value, bool refresh)
+template <class Change>
+void StoreMainPlayerData(Change change, bool refresh)
 {
     CHAR_DATA data = *g_pServerObjectMgr->GetPlayerCharData();
-    data.SetWordAt(index, value);
+    change(data);
     g_pServerObjectMgr->SetMainPlayerData(g_pServerObjectMgr->GetPlayerId(), data, refresh);
 }
 
@@ -453,20 +454,24 @@ void CmdSpeed(int argc, char** argv)
 {
     if (argc < 1 || !MainPlayer())
         return;
-    StoreMainPlayerWord(310, uint32_t(ArgInt(argv, 0)), true);
+    const uint32_t speed = uint32_t(ArgInt(argv, 0));
+    StoreMainPlayerData([speed](CHAR_DATA& data) { data.nMoveSpeed = speed; }, true);
 }
 
-// Race or sex with the garment word of the resulting pair; the other half of
-// the pair must already be a table index.
-void ChangeLook(uint32_t race, uint32_t sex, int changedWord, uint32_t value)
+// Race and sex with the garment of the resulting pair; the half of the pair
+// that does not change must already be a table index.
+void ChangeLook(uint32_t race, uint32_t sex)
 {
     CPlayer* player = MainPlayer();
     if (!player || race > 6 || sex > 2)
         return;
-    CHAR_DATA data = *g_pServerObjectMgr->GetPlayerCharData();
-    data.SetWordAt(changedWord, value);
-    data.SetWordAt(CCharListInfoSpec::kWordGarment, CCharListInfoSpec::GetPreviewGarment(race, sex));
-    g_pServerObjectMgr->SetMainPlayerData(g_pServerObjectMgr->GetPlayerId(), data, false);
+    StoreMainPlayerData(
+        [race, sex](CHAR_DATA& data) {
+            data.nRace = race;
+            data.nSex = sex;
+            data.stLook.dwEquipItems[CharDataBlockC::kGarmentItem] = CCharListInfoSpec::GetPreviewGarment(race, sex);
+        },
+        false);
     player->ApplyCharData();
 }
 
@@ -479,8 +484,7 @@ void CmdRace(int argc, char** argv)
     const int32_t race = ArgInt(argv, 0);
     if (race < 1 || race > 6 || !MainPlayer())
         return;
-    const uint32_t sex = g_pServerObjectMgr->GetPlayerCharData()->GetWordAt(CCharListInfoSpec::kWordModel2);
-    ChangeLook(uint32_t(race), sex, CCharListInfoSpec::kWordModel1, uint32_t(race));
+    ChangeLook(uint32_t(race), g_pServerObjectMgr->GetPlayerCharData()->nSex);
 }
 
 void CmdSex(int argc, char** argv)
@@ -492,8 +496,7 @@ void CmdSex(int argc, char** argv)
     const int32_t sex = ArgInt(argv, 0);
     if (sex < 1 || sex > 2 || !MainPlayer())
         return;
-    const uint32_t race = g_pServerObjectMgr->GetPlayerCharData()->GetWordAt(CCharListInfoSpec::kWordModel1);
-    ChangeLook(race, uint32_t(sex), CCharListInfoSpec::kWordModel2, uint32_t(sex));
+    ChangeLook(g_pServerObjectMgr->GetPlayerCharData()->nRace, uint32_t(sex));
 }
 
 void CmdWeapon(int argc, char** argv)
@@ -505,7 +508,8 @@ void CmdWeapon(int argc, char** argv)
     CPlayer* player = MainPlayer();
     if (!player)
         return;
-    StoreMainPlayerWord(251, uint32_t(ArgInt(argv, 0)), false);
+    const uint32_t weapon = uint32_t(ArgInt(argv, 0));
+    StoreMainPlayerData([weapon](CHAR_DATA& data) { data.stLook.nWeaponItemId = weapon; }, false);
     player->ApplyCharData();
 }
 

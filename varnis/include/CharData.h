@@ -9,15 +9,15 @@
 // first word (dwUnplacedN); a window never reads them. Fields that windows
 // show but that no description places (and that therefore have no word
 // here, so their windows show nothing) are:
-//   the gang (guild) id, the gang devotion and the time of leaving a gang or
-//   a clan; the clan name; the spouse's character id and the personal shop
-//   id; the SP (and its regain), the maximum nimbus and the talisman SP;
-//   the fatigue count and the stored (recoupable) experience; the fighting
-//   state; the two VIP card times; which VIP title id is the game's and
+//   the gang devotion and the time of leaving a gang or a clan; the clan
+//   name; the personal shop id; the SP (and its regain), the maximum nimbus
+//   and the talisman SP; the fatigue count and the stored (recoupable)
+//   experience; the fighting state; which VIP title id is the game's and
 //   which the partner platform's; the HP, MP and SP regain, the HP and MP
 //   levels and every hit, dodge, critical and toughness level and base rate
 //   of the fight block, the attack speed level; the extra teleport record
-//   count; the GUI-model flag.
+//   count. Each field has one name, used everywhere the record is read or
+//   written: a word's number appears only here.
 #pragma once
 
 #include <array>
@@ -40,9 +40,12 @@ struct CharDataBlockC {
     // Word 271: a change makes the player set its attachments up again.
     uint32_t nAttachmentState;
     std::array<uint32_t, 5> dwUnplaced272;
-    uint32_t nFashionShown; // word 277
+    // Word 277: nonzero shows the fashion item instead of the equipment; the
+    // fitting room sets it on the models it shows (the GUI-model flag).
+    uint32_t nFashionShown;
 
     static constexpr int kFirstWord = 248;
+    static constexpr size_t kGarmentItem = 256 - 252;  // in dwEquipItems: the body's garment
     static constexpr size_t kTalismanItem = 266 - 252; // in dwEquipItems
     static constexpr size_t kFashionItem = 270 - 252;
 
@@ -67,7 +70,10 @@ struct CHAR_DATA {
     uint32_t nCityId;            // word 28
     std::array<uint32_t, 2> dwUnplaced29;
     uint32_t nClanPost;  // word 31, 1 = clan leader
-    uint32_t nTeamId;    // word 32, 0 = none
+    // Word 32: the gang (guild) id, 0 = none. The name plates also count a
+    // player whose word 32 holds the same nonzero value as the own as one of
+    // the own side.
+    uint32_t nGangId;
     uint32_t nGangPost;  // word 33, 1 to 6 (1 leader, 2 deputy)
     uint32_t nLevel;     // word 34
     uint32_t nExperience; // word 35
@@ -92,7 +98,7 @@ struct CHAR_DATA {
     char szUnplaced54[36];
     char szGangName[36];   // words 63-71, empty when none
     char szSpouseName[64]; // words 72-87, empty when none
-    uint32_t dwUnplaced88;
+    uint32_t nSpouseId; // word 88, right after the spouse's name; 0 = none
     // Words 89 to 92: the arena (tussle) level, which goods requirements of
     // kind 3 compare with, the arena experience, the arena matches played and
     // those won.
@@ -116,7 +122,11 @@ struct CHAR_DATA {
     char szPlaceName[36]; // words 130-138
     std::array<uint32_t, 9> dwUnplaced139;
     uint32_t nVipCardId; // word 148
-    std::array<uint32_t, 2> dwUnplaced149;
+    // Words 149 and 150: when the current VIP card started, and the server's
+    // time of that record (seconds since 1970); a change of either redraws
+    // the VIP card page.
+    uint32_t nVipCardStart;
+    uint32_t nVipCardNow;
     // Word 151: the partner currency (cost kind 9), the exercise.
     uint32_t nExercise;
     uint32_t nExercisePoints; // word 152, the talent exercise points
@@ -129,7 +139,8 @@ struct CHAR_DATA {
     uint32_t nDoubleExpSeconds; // word 160
     std::array<uint32_t, 5> dwUnplaced161;
     // Word 166, placed without a meaning: a change of it redraws the
-    // experience bar.
+    // experience bar. Whether it is the stored experience or the fatigue
+    // count the bar shows, no description says, so it names neither.
     uint32_t dwWord166;
     // Words 167 and 168: the score, an unsigned 64-bit value (GetScore).
     uint32_t nScore;
@@ -182,7 +193,6 @@ struct CHAR_DATA {
 
     // Fields that windows name but that no description places in the record:
     // no word holds them, so they read as nothing.
-    static constexpr std::optional<uint32_t> GetGangId() { return std::nullopt; }
     static constexpr std::optional<uint32_t> GetGangDevotion() { return std::nullopt; }
     // When the character last left a gang or a clan (seconds of the server
     // clock).
@@ -191,14 +201,8 @@ struct CHAR_DATA {
     // The talisman SP (0 to 1000 while it charges) and the maximum nimbus.
     static constexpr std::optional<uint32_t> GetTalismanSp() { return std::nullopt; }
     static constexpr std::optional<uint32_t> GetMaxNimbus() { return std::nullopt; }
-    // The spouse's character id.
-    static constexpr std::optional<uint32_t> GetSpouseId() { return std::nullopt; }
     // The teleport records opened beyond the base records.
     static constexpr std::optional<uint32_t> GetExtraTeleportRecords() { return std::nullopt; }
-    // When the current VIP card started, and the server's time of that
-    // record (seconds since 1970).
-    static constexpr std::optional<uint32_t> GetVipCardStart() { return std::nullopt; }
-    static constexpr std::optional<uint32_t> GetVipCardNow() { return std::nullopt; }
     // The stored (recoupable) experience and the fatigue count.
     static constexpr std::optional<uint32_t> GetStoredExperience() { return std::nullopt; }
     static constexpr std::optional<uint32_t> GetFatigue() { return std::nullopt; }
@@ -247,7 +251,7 @@ KYV_CHAR_WORD(nOpenTalismanSlots, 26);
 KYV_CHAR_WORD(nProvinceId, 27);
 KYV_CHAR_WORD(nCityId, 28);
 KYV_CHAR_WORD(nClanPost, 31);
-KYV_CHAR_WORD(nTeamId, 32);
+KYV_CHAR_WORD(nGangId, 32);
 KYV_CHAR_WORD(nGangPost, 33);
 KYV_CHAR_WORD(nLevel, 34);
 KYV_CHAR_WORD(nExperience, 35);
@@ -268,6 +272,7 @@ KYV_CHAR_WORD(nGuildContribution, 51);
 KYV_CHAR_WORD(szUnplaced54, 54);
 KYV_CHAR_WORD(szGangName, 63);
 KYV_CHAR_WORD(szSpouseName, 72);
+KYV_CHAR_WORD(nSpouseId, 88);
 KYV_CHAR_WORD(nArenaLevel, 89);
 KYV_CHAR_WORD(nArenaExperience, 90);
 KYV_CHAR_WORD(nArenaMatches, 91);
@@ -280,6 +285,8 @@ KYV_CHAR_WORD(nTalismanExpPool, 126);
 KYV_CHAR_WORD(nTalismanSeconds, 127);
 KYV_CHAR_WORD(szPlaceName, 130);
 KYV_CHAR_WORD(nVipCardId, 148);
+KYV_CHAR_WORD(nVipCardStart, 149);
+KYV_CHAR_WORD(nVipCardNow, 150);
 KYV_CHAR_WORD(nExercise, 151);
 KYV_CHAR_WORD(nExercisePoints, 152);
 KYV_CHAR_WORD(nVipTitleA, 156);

@@ -12,18 +12,10 @@
 
 class CCharListInfoSpec : public CDataObject {
 public:
-    // Words of CHAR_DATA this spec reads or writes.
     // The creation screen's garment of a race (column 0-6) and sex (row
     // 0-2); 0 outside the table.
     static uint32_t GetPreviewGarment(uint32_t race, uint32_t sex);
-    static constexpr int kWordModel1 = 20;
-    static constexpr int kWordModel2 = 21;
-    static constexpr int kWordListOrder = 48;
-    static constexpr int kWordAppearance1 = 248;
-    static constexpr int kWordAppearance2 = 249;
-    static constexpr int kWordAppearance3 = 250;
-    static constexpr int kWordGarment = 256;
-    static constexpr int kWordMoveSpeed = 310;
+    // The move speed of the characters of the list and the preview.
     static constexpr uint32_t kListMoveSpeed = 300;
 
     CCharListInfoSpec();

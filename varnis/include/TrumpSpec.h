@@ -42,7 +42,13 @@ inline std::optional<int32_t> Attack(const TrumpDetail&) { return std::nullopt; 
 inline std::optional<int32_t> Savvy(const TrumpDetail&) { return std::nullopt; } // the genius
 inline std::optional<int32_t> Tao(const TrumpDetail&) { return std::nullopt; }
 inline std::optional<int32_t> Value(const TrumpDetail&, int) { return std::nullopt; }
-inline std::optional<uint32_t> Spell(const TrumpDetail&, int) { return std::nullopt; }
+// The talisman's spells in the order active, passive, XP. The record's spell
+// id is the first of them, the active spell; the passive and the XP spell
+// have no word and read as nothing.
+inline std::optional<uint32_t> Spell(const TrumpDetail& detail, int i)
+{
+    return i == 0 ? std::optional<uint32_t>(detail.nSpellId) : std::nullopt;
+}
 inline std::optional<uint32_t> LookItemId(const TrumpDetail&) { return std::nullopt; } // an item template
 inline std::optional<uint32_t> AvatarTemplateId(const TrumpDetail&) { return std::nullopt; } // a talisman template
 inline std::optional<int32_t> ComposeTimes(const TrumpDetail&) { return std::nullopt; }

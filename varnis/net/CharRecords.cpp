@@ -5,12 +5,12 @@
 #define KYV_CHAR_WORDS_0(r)                                                                                          \
     r.nCharId, r.nVerifyCode, r.dwUnplaced2, r.nGmLevel, r.szName, r.nRace, r.nSex, r.nChatValue, r.nTitleId,        \
         r.nOpenBagSlots, r.nStorageSize, r.nOpenTalismanSlots, r.nProvinceId, r.nCityId, r.dwUnplaced29, r.nClanPost, \
-        r.nTeamId, r.nGangPost, r.nLevel, r.nExperience, r.nSin, r.nHp, r.nMp, r.dwUnplaced39, r.nNimbus,             \
+        r.nGangId, r.nGangPost, r.nLevel, r.nExperience, r.nSin, r.nHp, r.nMp, r.dwUnplaced39, r.nNimbus,             \
         r.nServerLine, r.nMapId, r.fPosX, r.fPosY, r.fPosZ, r.fHeading, r.nLifeState, r.nListOrder, r.dwUnplaced49,  \
         r.nFamilyContribution, r.nGuildContribution, r.dwUnplaced52, r.szUnplaced54, r.szGangName, r.szSpouseName,   \
-        r.dwUnplaced88, r.nArenaLevel, r.nArenaExperience, r.nArenaMatches, r.nArenaWins, r.dwUnplaced93, r.nPkMode, r.dwFlags,                             \
+        r.nSpouseId, r.nArenaLevel, r.nArenaExperience, r.nArenaMatches, r.nArenaWins, r.dwUnplaced93, r.nPkMode, r.dwFlags,                             \
         r.dwUnplaced96, r.nPvpStatus, r.dwUnplaced98, r.nCCQL, r.dwUnplaced115, r.nTalismanExpPool,          \
-        r.nTalismanSeconds, r.dwUnplaced128, r.szPlaceName, r.dwUnplaced139, r.nVipCardId, r.dwUnplaced149,         \
+        r.nTalismanSeconds, r.dwUnplaced128, r.szPlaceName, r.dwUnplaced139, r.nVipCardId, r.nVipCardStart, r.nVipCardNow,         \
         r.nExercise, r.nExercisePoints, r.dwUnplaced153, r.nVipTitleA, r.nVipTitleB, r.dwUnplaced158,               \
         r.nDoubleExpSeconds, r.dwUnplaced161, r.dwWord166, r.nScore, r.nScoreHigh, r.dwUnplaced169, r.nAttack, r.nNobleLevel,    \
         r.dwUnplaced179, r.szUnplaced181, r.nPasswordResetLocked, r.nPasswordRestoreDeadline, r.dwUnplaced247

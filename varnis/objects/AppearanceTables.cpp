@@ -15,9 +15,10 @@ struct ParamRow {
     int32_t field;
 };
 
-// Rows with a byte offset read the word of the field (offset = field x 4).
-constexpr int32_t kFirstReadField = 248;
-constexpr int32_t kLastReadField = 277;
+// Rows with a byte offset read the word of the field (offset = field x 4):
+// the fields of the look block.
+constexpr int32_t kFirstReadField = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook));
+constexpr int32_t kLastReadField = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nFashionShown));
 
 constexpr std::array<ParamRow, 8> kFixedRows = {{
     {0, 20},

@@ -20,14 +20,15 @@
 
 namespace {
 
-// Character record fields (first words).
-constexpr uint32_t kFieldSex = 21;
-constexpr uint32_t kFieldEquipFirst = 248;
-constexpr uint32_t kFieldWeapon = 251;
-constexpr uint32_t kFieldFashionItem = 270;
-constexpr uint32_t kFieldAttachments = 271;
-constexpr uint32_t kFieldFashionShown = 277;
-constexpr uint32_t kFieldEquipLast = 277;
+// The character record's look fields whose change the window model takes
+// up, by the words that report them.
+constexpr uint32_t kFieldEquipFirst = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook));
+constexpr uint32_t kFieldWeapon = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nWeaponItemId));
+constexpr uint32_t kFieldFashionItem =
+    uint32_t(CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.dwEquipItems)) + CharDataBlockC::kFashionItem);
+constexpr uint32_t kFieldAttachments = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nAttachmentState));
+constexpr uint32_t kFieldFashionShown = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nFashionShown));
+constexpr uint32_t kFieldEquipLast = kFieldFashionShown;
 constexpr uint32_t kSexFemale = 2;
 // User flag of the child models of a window model.
 constexpr uint32_t kFlagsUser = 2;
@@ -120,7 +121,7 @@ uint32_t CGuiPlayer::OnUpdate()
 bool CGuiPlayer::IsFemale()
 {
     const CHAR_DATA* record = GetRecord();
-    return record && record->GetWordAt(kFieldSex) == kSexFemale;
+    return record && record->nSex == kSexFemale;
 }
 
 int32_t CGuiPlayer::OnObjectMessageId(uint32_t messageId, HOBJECT, IMessageReader*)
@@ -189,9 +190,9 @@ void CGuiPlayer::RefreshAppearance()
         return;
     // A copy: the steps below may replace the manager's record.
     const CHAR_DATA record = *found;
-    m_pWeapon->SetWeapon(record.GetWordAt(kFieldWeapon));
-    const uint32_t fashionItem = record.GetWordAt(kFieldFashionItem);
-    if (fashionItem && record.GetWordAt(kFieldFashionShown) && ApplyFashion(FashionAttachId(fashionItem)))
+    m_pWeapon->SetWeapon(record.stLook.nWeaponItemId);
+    const uint32_t fashionItem = record.stLook.GetFashionItemId();
+    if (fashionItem && record.stLook.nFashionShown && ApplyFashion(FashionAttachId(fashionItem)))
         return;
     SwitchTo(m_pAppearance);
     m_pAppearance->Refresh();
@@ -217,7 +218,7 @@ void CGuiPlayer::OnCharDataField(const CHAR_DATA& before, const CHAR_DATA& after
         return;
     case kFieldFashionItem: {
         const uint32_t attachmentId = FashionAttachId(uint32_t(newValue));
-        ApplyFashion(after.GetWordAt(kFieldFashionShown) ? attachmentId : 0);
+        ApplyFashion(after.stLook.nFashionShown ? attachmentId : 0);
         return;
     }
     case kFieldAttachments:
@@ -225,7 +226,7 @@ void CGuiPlayer::OnCharDataField(const CHAR_DATA& before, const CHAR_DATA& after
             m_pWeapon->RefreshAttachments();
         return;
     case kFieldFashionShown:
-        ApplyFashion(newValue ? FashionAttachId(after.GetWordAt(kFieldFashionItem)) : 0);
+        ApplyFashion(newValue ? FashionAttachId(after.stLook.GetFashionItemId()) : 0);
         return;
     default:
         if (m_pComponent == m_pAppearance)

@@ -29,8 +29,6 @@ constexpr uint32_t kFlagsMain = 0;
 constexpr uint32_t kMainVisible = 0x1;
 constexpr const char* kShadowEffect = "Shadow";
 constexpr uint32_t kShadowEffectFlags = 0x10001;
-// The rider's move speed (a 32-bit word of its character record).
-constexpr uint32_t kFieldMoveSpeed = 310;
 
 } // namespace
 
@@ -126,7 +124,7 @@ int32_t CHorse::ApplyMoveCommand(const CMoveCommand& command)
     const CHAR_DATA* rider = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(GetOwnerId()) : nullptr;
     if (!rider)
         return 0;
-    m_MoveState.m_fMoveSpeed = float(int32_t(rider->GetWordAt(kFieldMoveSpeed)));
+    m_MoveState.m_fMoveSpeed = float(int32_t(rider->nMoveSpeed));
     if (command.m_MoveType == kMoveJump)
         return 1;
     SetMovementType(command.m_MoveType);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kStallWord = 312;
-
 uint64_t AttackerId(uint32_t low, uint32_t high)
 {
     return uint64_t(low) | (uint64_t(high) << 32);
@@ -45,7 +43,7 @@ int32_t COtherPlayer::OnObjectMessageId(uint32_t messageId, HOBJECT sender, IMes
     if (messageId != 102)
         return CPlayer::OnObjectMessageId(messageId, sender, message);
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetOtherPlayerCharData(m_nObjectId) : nullptr;
-    if (record && record->GetWordAt(kStallWord) != 0)
+    if (record && record->nStallOpen != 0)
         if (const auto open = GetPlayerSpecHooks().pViewOtherStall)
             open(record->GetCharId());
     return 1;

@@ -436,14 +436,14 @@ int32_t CPlayer::OnBuffEvent(uint32_t code)
         if (!record)
             return 0;
         SwitchTo(m_pBody);
-        const uint32_t fashionItem = record->GetWordAt(270);
-        if (record->GetWordAt(277) && fashionItem) {
+        const uint32_t fashionItem = record->stLook.GetFashionItemId();
+        if (record->stLook.nFashionShown && fashionItem) {
             const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(fashionItem) : nullptr;
             ApplyFashion(item ? uint32_t(item->iAttachId) : 0);
         } else {
             m_pBody->Refresh();
         }
-        SetTalisman(record->GetWordAt(266));
+        SetTalisman(record->stLook.GetTalismanItemId());
         return 1;
     }
     case 5:
@@ -552,7 +552,7 @@ void CPlayer::OnBodyComponentSwitched(uint32_t oldType, uint32_t newType)
 {
     if (oldType == kPlayerShapeComponent && newType != kPlayerShapeComponent) {
         if (const CHAR_DATA* record = GetCharData())
-            m_pWeapon->SetWeapon(record->GetWordAt(251));
+            m_pWeapon->SetWeapon(record->stLook.nWeaponItemId);
     } else if (newType == kPlayerShapeComponent && oldType != kPlayerShapeComponent) {
         m_pWeapon->ClearWeapon();
     }
@@ -681,13 +681,13 @@ const CHAR_DATA* CPlayer::GetCharData()
 bool CPlayer::IsFemale()
 {
     const CHAR_DATA* record = GetCharData();
-    return record && record->GetWordAt(21) == 2;
+    return record && record->nSex == 2;
 }
 
 bool CPlayer::IsDead()
 {
     const CHAR_DATA* record = GetCharData();
-    return record && record->GetWordAt(47) == 2;
+    return record && record->nLifeState == 2;
 }
 
 bool CPlayer::IsInJumpMovement()
@@ -713,7 +713,7 @@ bool CPlayer::IsNotInMoveState3()
 float CPlayer::GetMoveSpeed()
 {
     if (const CHAR_DATA* record = GetCharData())
-        return float(int32_t(record->GetWordAt(310)));
+        return float(int32_t(record->nMoveSpeed));
     return m_MoveState.m_fMoveSpeed;
 }
 

@@ -34,14 +34,9 @@ constexpr uint32_t kUserFlagModelReady = 256;
 constexpr uint32_t kTypeHead = 1;
 constexpr uint32_t kHairFromHead = 1;
 
-// The record words of the look (byte offset / 4).
-constexpr int32_t kWordRace = 20;
-constexpr int32_t kWordSex = 21;
-constexpr int32_t kWordHairStyle = 248;
-constexpr int32_t kWordHairColour = 249;
-constexpr int32_t kWordFace = 250;
-// Equipped item of look slot s (9-27): word 243 + s.
-constexpr int32_t kItemWordBase = 243;
+// The equipped item of look slot s (9-27) is the record's equipment item
+// s - 9.
+constexpr int32_t kFirstItemSlot = 9;
 
 const char* const kRegionFolders[CPlayerComponentData::kRegions] = {
     "",
@@ -545,13 +540,12 @@ void CPlayerComponent::Refresh()
     const CHAR_DATA* record = m_hOwner && m_pOwner ? GetCharEntry(m_pOwner) : nullptr;
     if (!record)
         return;
-    auto word = [record](int32_t index) { return int32_t(record->GetWordAt(index)); };
-    const int32_t race = word(kWordRace);
-    const int32_t sex = word(kWordSex);
+    const int32_t race = int32_t(record->nRace);
+    const int32_t sex = int32_t(record->nSex);
     SetBaseModel(race, sex);
-    SetHairStyle(word(kWordHairStyle));
-    SetHairColour(word(kWordHairColour));
-    SetFace(word(kWordFace), 0);
+    SetHairStyle(int32_t(record->stLook.nHairStyle));
+    SetHairColour(int32_t(record->stLook.nHairColour));
+    SetFace(int32_t(record->stLook.nFace), 0);
     const char* const defaults[CPlayerComponentData::kRegions] = {
         nullptr,
         GetDefaultTorsoTexture(race, sex),
@@ -566,7 +560,7 @@ void CPlayerComponent::Refresh()
         SetRegionLayer(region, 0, defaults[region]);
     int32_t equipped[CPlayerComponentData::kLookSlots] = {};
     for (int32_t slot : kRefreshSlots) {
-        const uint32_t item = record->GetWordAt(kItemWordBase + slot);
+        const uint32_t item = record->stLook.dwEquipItems[size_t(slot - kFirstItemSlot)];
         equipped[slot] = Equip(item, slot) == 1 && item == 0;
     }
     // An empty slot shows the bare piece again.
@@ -586,11 +580,11 @@ void CPlayerComponent::OnCharParamChanged(const CHAR_DATA& before, const CHAR_DA
                                           int32_t newValue, int32_t paramId)
 {
     (void)before, (void)after, (void)oldValue;
-    if (paramId == kWordHairStyle)
+    if (paramId == CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nHairStyle)))
         SetHairStyle(newValue);
-    else if (paramId == kWordHairColour)
+    else if (paramId == CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nHairColour)))
         SetHairColour(newValue);
-    else if (paramId == kWordFace)
+    else if (paramId == CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nFace)))
         SetFace(newValue, 0);
     const int32_t slot = GetCharParamIndex(paramId);
     if (slot != -1 && slot != CPlayerComponentData::kSlotWeapon && Equip(uint32_t(newValue), slot) == 1 &&

@@ -33,18 +33,21 @@ namespace {
 // A state key that a running cast holds.
 constexpr uint32_t kCastIdleKeyFlag = 0x10;
 
-// Character record fields (first words).
-constexpr uint32_t kFieldLevel = 34;
-constexpr uint32_t kFieldState = 47;
-constexpr uint32_t kFieldEquipFirst = 248;
-constexpr uint32_t kFieldWeapon = 251;
-constexpr uint32_t kFieldTalisman = 266;
-constexpr uint32_t kFieldFashionItem = 270;
-constexpr uint32_t kFieldAttachments = 271;
-constexpr uint32_t kFieldEquipLast = 277;
-constexpr uint32_t kFieldFashionShown = 277;
-constexpr uint32_t kFieldMoveSpeed = 310;
-constexpr uint32_t kFieldStall = 312;
+// The character record's fields whose change the player takes up, by the
+// words that report them.
+constexpr uint32_t kFieldLevel = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nLevel));
+constexpr uint32_t kFieldState = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nLifeState));
+constexpr uint32_t kFieldEquipFirst = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook));
+constexpr uint32_t kFieldWeapon = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nWeaponItemId));
+constexpr uint32_t kFieldTalisman =
+    uint32_t(CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.dwEquipItems)) + CharDataBlockC::kTalismanItem);
+constexpr uint32_t kFieldFashionItem =
+    uint32_t(CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.dwEquipItems)) + CharDataBlockC::kFashionItem);
+constexpr uint32_t kFieldAttachments = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nAttachmentState));
+constexpr uint32_t kFieldFashionShown = CHAR_DATA::WordOf(offsetof(CHAR_DATA, stLook.nFashionShown));
+constexpr uint32_t kFieldEquipLast = kFieldFashionShown;
+constexpr uint32_t kFieldMoveSpeed = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMoveSpeed));
+constexpr uint32_t kFieldStall = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nStallOpen));
 constexpr uint32_t kStateDead = 2;
 // The buff that makes the talisman glow from its creation.
 constexpr uint32_t kGlowBuff = 300008;
@@ -96,7 +99,7 @@ void CPlayer::OnCharDataChanged(const CHAR_DATA& before, const CHAR_DATA& after,
                        GetCharParamValue(after, int32_t(field)));
     switch (field) {
     case kFieldLevel: OnLevelChanged(); break;
-    case kFieldState: OnStateChanged(int32_t(before.GetWordAt(kFieldState)), int32_t(after.GetWordAt(kFieldState))); break;
+    case kFieldState: OnStateChanged(int32_t(before.nLifeState), int32_t(after.nLifeState)); break;
     case kFieldMoveSpeed: OnMoveSpeedChanged(); break;
     case kFieldStall:
         if (const auto hook = GetPlayerSpecHooks().pRefreshVisibility)
@@ -119,8 +122,8 @@ void CPlayer::AppearanceRule(uint32_t field, const CHAR_DATA& before, const CHAR
     case kFieldTalisman: SetTalisman(uint32_t(newValue)); return;
     case kFieldFashionItem:
     case kFieldFashionShown: {
-        const bool shown = field == kFieldFashionItem ? after.GetWordAt(kFieldFashionShown) != 0 : newValue != 0;
-        const uint32_t item = field == kFieldFashionItem ? uint32_t(newValue) : after.GetWordAt(kFieldFashionItem);
+        const bool shown = field == kFieldFashionItem ? after.stLook.nFashionShown != 0 : newValue != 0;
+        const uint32_t item = field == kFieldFashionItem ? uint32_t(newValue) : after.stLook.GetFashionItemId();
         ApplyFashion(shown ? FashionAttachId(item) : 0);
         return;
     }
@@ -168,9 +171,9 @@ void CPlayer::SetFashionModel(uint32_t attachmentId)
 
 void CPlayer::RefreshAppearance(const CHAR_DATA& record)
 {
-    m_pWeapon->SetWeapon(record.GetWordAt(kFieldWeapon));
-    const uint32_t fashionItem = record.GetWordAt(kFieldFashionItem);
-    if (fashionItem && record.GetWordAt(kFieldFashionShown) && ApplyFashion(FashionAttachId(fashionItem)))
+    m_pWeapon->SetWeapon(record.stLook.nWeaponItemId);
+    const uint32_t fashionItem = record.stLook.GetFashionItemId();
+    if (fashionItem && record.stLook.nFashionShown && ApplyFashion(FashionAttachId(fashionItem)))
         return;
     SwitchTo(m_pBody);
     m_pBody->Refresh();
@@ -184,11 +187,11 @@ void CPlayer::ApplyCharData()
     // A copy: the steps below may replace the manager's record.
     const CHAR_DATA record = *found;
     RefreshAppearance(record);
-    SetTalisman(record.GetWordAt(kFieldTalisman));
+    SetTalisman(record.stLook.GetTalismanItemId());
     m_bReady = 1;
-    if (IsPlaying() && record.GetWordAt(kFieldState) == kStateDead)
+    if (IsPlaying() && record.nLifeState == kStateDead)
         TakeDeadPose();
-    m_MoveState.m_fMoveSpeed = float(int32_t(record.GetWordAt(kFieldMoveSpeed)));
+    m_MoveState.m_fMoveSpeed = float(int32_t(record.nMoveSpeed));
     if (m_pAnimator)
         m_pAnimator->SetSpeedScale(m_MoveState.m_fMoveSpeed / kNormalMoveSpeed);
 }
@@ -198,7 +201,7 @@ void CPlayer::OnMoveSpeedChanged()
     const CHAR_DATA* record = GetCharData();
     if (!record)
         return;
-    const float speed = float(int32_t(record->GetWordAt(kFieldMoveSpeed)));
+    const float speed = float(int32_t(record->nMoveSpeed));
     m_MoveState.m_fMoveSpeed = speed;
     if (m_pAnimator)
         m_pAnimator->SetSpeedScale(speed / kNormalMoveSpeed);

@@ -37,9 +37,6 @@ using objmgr::HandleOf;
 namespace {
 
 constexpr uint32_t kNoCharacterId = 999;
-constexpr int kWordPosition = 43;
-constexpr int kWordHeading = 46;
-constexpr int kWordStallOpen = 312;
 constexpr uint32_t kDelayedRemovalFrames = 2;
 
 uint64_t g_NextLocalId = 1;
@@ -171,18 +168,9 @@ uint32_t High(uint64_t id)
     return uint32_t(id >> 32);
 }
 
-float ReadFloatWord(const CHAR_DATA& record, int word)
-{
-    const uint32_t bits = record.GetWordAt(word);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 LTVector RecordPosition(const CHAR_DATA& record)
 {
-    return LTVector(ReadFloatWord(record, kWordPosition), ReadFloatWord(record, kWordPosition + 1),
-                    ReadFloatWord(record, kWordPosition + 2));
+    return LTVector(record.fPosX, record.fPosY, record.fPosZ);
 }
 
 void CopyName(char* target, const char* text)
@@ -934,10 +922,7 @@ CGameObjectBase* CreatePlayerObject(const char* className, const CHAR_DATA& reco
     create.m_Flags2 = flags2;
     create.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
     create.m_Pos = RecordPosition(record);
-    float heading;
-    const uint32_t bits = record.GetWordAt(kWordHeading);
-    std::memcpy(&heading, &bits, 4);
-    create.m_Rotation = HeadingRotation(heading);
+    create.m_Rotation = HeadingRotation(record.fHeading);
     CopyName(create.m_Filename, model);
     if (skin)
         CopyName(create.m_SkinNames[0], skin);
@@ -1026,7 +1011,7 @@ CGameObjectBase* CServerObjectMgr::AddOtherPlayer(uint64_t id, const CHAR_DATA& 
         partner->pObject->SetVisible(shown && ShowPartners());
     // A player with an open stall shows without its companion.
     if (NpcEntry* companion = FindNpcByOwner(id); companion && companion->pObject)
-        companion->pObject->SetVisible(record.GetWordAt(kWordStallOpen) == 0 && shown);
+        companion->pObject->SetVisible(record.nStallOpen == 0 && shown);
     OtherPlayerRecord& entry = m_pTables->m_OtherPlayers[id];
     NoteDisplayCandidateChange();
     NoteRecordChange();
@@ -1295,7 +1280,7 @@ CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& recor
         bool visible = IsOwnerShown(owner);
         if (!own && visible) {
             const CHAR_DATA* ownerData = GetOtherPlayerCharData(owner);
-            if (ownerData && ownerData->GetWordAt(kWordStallOpen) != 0)
+            if (ownerData && ownerData->nStallOpen != 0)
                 visible = false;
         }
         object->SetVisible(visible);

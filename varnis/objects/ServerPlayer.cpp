@@ -679,9 +679,9 @@ void CServerPlayer::SetVisible(bool visible)
 void CServerPlayer::OnCharDataChanged(const CHAR_DATA& before, const CHAR_DATA& after, uint32_t field)
 {
     CPlayer::OnCharDataChanged(before, after, field);
-    if (field != 35)
+    if (field != uint32_t(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nExperience))))
         return;
-    const int64_t gained = int64_t(after.GetWordAt(35)) - int64_t(before.GetWordAt(35));
+    const int64_t gained = int64_t(after.nExperience) - int64_t(before.nExperience);
     if (gained > 0) {
         ShowCombatNumber(uint32_t(gained), 10);
         PlayClientFXSimple("jingyanhuode_fx", m_hObject, nullptr, 0);

@@ -24,8 +24,7 @@ constexpr uint32_t kChantKeyFlags = 10;
 constexpr uint32_t kStateKeyFlag = 0x10;
 constexpr int32_t kReadyHoldMs = 5000;
 constexpr uint32_t kComboBehave = 3;
-// The character record's word holding the state; 2 is dead.
-constexpr int kStateWord = 47;
+// The character record's life state of the dead.
 constexpr uint32_t kStateDead = 2;
 
 float EngineTime()
@@ -96,7 +95,7 @@ int32_t CheckSpellTarget(uint64_t targetId)
     case kObjectKindOtherPlayer:
     case kObjectKindServerPlayer: {
         const CHAR_DATA* record = g_pServerObjectMgr->GetCharData(targetId);
-        return record && record->GetWordAt(kStateWord) == kStateDead ? 1 : 0;
+        return record && record->nLifeState == kStateDead ? 1 : 0;
     }
     case kObjectKindNpc: {
         auto* npc = dynamic_cast<CNpc*>(target);

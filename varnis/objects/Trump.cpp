@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kGlowEffect = "test_fabao_005";
 constexpr const char* kTrumpSocket = "talisman";
-constexpr int kCharWordTalismanItem = 266;
 constexpr uint32_t kRenderStyleFile = 2;
 constexpr uint32_t kFlagVisible = 0x1;
 constexpr float kVisibleUpdate = 0.06f;
@@ -151,7 +150,7 @@ bool CTrump::GetSocketPosition(HOBJECT owner, LTVector& position)
 const ItemTemplate* CTrump::GetItemTemplate(uint64_t ownerId)
 {
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(ownerId) : nullptr;
-    const uint32_t itemId = record ? record->GetWordAt(kCharWordTalismanItem) : 0;
+    const uint32_t itemId = record ? record->stLook.GetTalismanItemId() : 0;
     if (itemId == 0 || !g_pDataTemplate)
         return nullptr;
     return g_pDataTemplate->GetItemTemplate(itemId);

@@ -31,7 +31,6 @@ constexpr uint32_t kKeyOnce = 8;
 constexpr uint32_t kKeyEndless = 10;
 // The standard key of the stand animation.
 constexpr uint32_t kStandKey = 3;
-constexpr uint32_t kLifeStateWord = 47;
 constexpr uint32_t kLifeDead = 2;
 constexpr uint32_t kMessageMayNotAct = 59;
 
@@ -209,7 +208,7 @@ void SendEmotionKeys(CGameObjectBase* player, std::vector<AnimationKeyRecord>& k
     if (!player)
         return;
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(player->GetObjectId()) : nullptr;
-    if (data && data->GetWordAt(kLifeStateWord) == kLifeDead)
+    if (data && data->nLifeState == kLifeDead)
         return;
     CPlayer* asPlayer = dynamic_cast<CPlayer*>(player);
     const bool riding = asPlayer && asPlayer->IsRiding();

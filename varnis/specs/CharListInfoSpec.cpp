@@ -40,7 +40,6 @@ const CHAR_DATA kZeroChar{};
 // (flag kind 0) cleared.
 constexpr float kSelectSpeed = 50.0f;
 constexpr uint32_t kFlagWalking = 0x20000;
-constexpr int kWordLevel = 34;
 // The object message that plays a list of animation keys.
 constexpr uint32_t kObjectPlayAnimationKeys = 111;
 
@@ -104,7 +103,7 @@ const CHAR_DATA* CCharListInfoSpec::FindChar(uint32_t charId)
 void CCharListInfoSpec::SortList()
 {
     std::stable_sort(m_Chars.begin(), m_Chars.end(), [](const CHAR_DATA& a, const CHAR_DATA& b) {
-        return a.GetWordAt(kWordListOrder) < b.GetWordAt(kWordListOrder);
+        return a.nListOrder < b.nListOrder;
     });
 }
 
@@ -153,13 +152,13 @@ void CCharListInfoSpec::SelectCharacter(const CHAR_DATA& record, int reset, int 
 
 void CCharListInfoSpec::SetPreviewValues(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e)
 {
-    m_Preview.SetWordAt(kWordModel1, a);
-    m_Preview.SetWordAt(kWordModel2, b);
-    m_Preview.SetWordAt(kWordAppearance3, c);
-    m_Preview.SetWordAt(kWordAppearance1, d);
-    m_Preview.SetWordAt(kWordAppearance2, e);
-    m_Preview.SetWordAt(kWordGarment, GetPreviewGarment(a, b));
-    m_Preview.SetWordAt(kWordMoveSpeed, kListMoveSpeed);
+    m_Preview.nRace = a;
+    m_Preview.nSex = b;
+    m_Preview.stLook.nFace = c;
+    m_Preview.stLook.nHairStyle = d;
+    m_Preview.stLook.nHairColour = e;
+    m_Preview.stLook.dwEquipItems[CharDataBlockC::kGarmentItem] = GetPreviewGarment(a, b);
+    m_Preview.nMoveSpeed = kListMoveSpeed;
 }
 
 void CCharListInfoSpec::Preview(uint32_t eventId)
@@ -183,10 +182,13 @@ void CCharListInfoSpec::Preview(uint32_t eventId)
                 break;
             }
     }
-    if (auto level = std::find(changed.begin(), changed.end(), uint32_t(kWordLevel)); level != changed.end())
+    constexpr uint32_t kLevelWord = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nLevel));
+    constexpr uint32_t kRaceWord = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nRace));
+    constexpr uint32_t kSexWord = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nSex));
+    if (auto level = std::find(changed.begin(), changed.end(), kLevelWord); level != changed.end())
         changed.erase(level);
     for (uint32_t word : changed)
-        if (word == uint32_t(kWordModel1) || word == uint32_t(kWordModel2)) {
+        if (word == kRaceWord || word == kSexWord) {
             SelectCharacter(m_Preview, 1, 1);
             return;
         }
@@ -389,7 +391,7 @@ int CCharListInfoSpec::OnPickInfoList(CPacketBuffer* buffer)
     const size_t take = std::min<size_t>(message.byCharCount, message.vChars.size());
     for (size_t i = 0; i < take; ++i) {
         m_Chars.push_back(message.vChars[i]);
-        m_Chars.back().SetWordAt(kWordMoveSpeed, kListMoveSpeed);
+        m_Chars.back().nMoveSpeed = kListMoveSpeed;
     }
     SortList();
     g_pGameStatusSpec->SetStatus(CGameStatusManage::kStatusCharSelect);

@@ -30,9 +30,7 @@ constexpr uint8_t kMembersReplace = 0;
 constexpr uint8_t kMembersAdd = 1;
 constexpr uint8_t kMembersRemove = 2;
 
-// The main player's clan post (word 31 of the character record); post 1
-// leads the clan.
-constexpr int kClanPostWord = 31;
+// The clan post of the clan's leader.
 constexpr uint32_t kPostLeader = 1;
 
 // The chat line of a notice.
@@ -85,7 +83,7 @@ int CClanSpec::OnPacket(uint32_t eventId, CPacketBuffer* buffer)
 bool CClanSpec::IsPlayerClanLeader()
 {
     const CHAR_DATA* data = GetLocalPlayerData();
-    return data && data->GetWordAt(kClanPostWord) == kPostLeader;
+    return data && data->nClanPost == kPostLeader;
 }
 
 bool CClanSpec::IsClanMember(uint32_t charId)

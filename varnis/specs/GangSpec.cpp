@@ -30,8 +30,6 @@ static_assert(sizeof(GuildBuildingEntry) == 32);
 
 namespace {
 
-// The main player's guild post, in its character record.
-constexpr int kCharWordGuildPost = 33;
 // Member and clan list operations.
 enum : uint8_t { kListReplace = 0, kListAdd = 1, kListRemove = 2, kListOverwrite = 3 };
 // The building actions that play or end the building's effect.
@@ -159,7 +157,7 @@ const GuildBuildingEntry* CGangSpec::GetBuilding(uint32_t buildingType, uint32_t
 bool CGangSpec::IsPlayerGuildPost(uint32_t post)
 {
     const CHAR_DATA* data = PlayerCharData();
-    return data && data->GetWordAt(kCharWordGuildPost) == post;
+    return data && data->nGangPost == post;
 }
 
 void CGangSpec::ClearGuild()

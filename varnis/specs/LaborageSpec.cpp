@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kWordLevel = 34;
-constexpr int kWordNobleLevel = 178;
 
 // Ten thousands paid per week by level band (level / 10); level 100 and
 // above earns the top rate.
@@ -27,7 +25,7 @@ constexpr int32_t kWeeklyUnit = 10000;
 
 int32_t Level(const CHAR_DATA& player)
 {
-    return int32_t(player.GetWordAt(kWordLevel));
+    return int32_t(player.nLevel);
 }
 
 int32_t WeeklyBase(const CHAR_DATA& player)
@@ -41,7 +39,7 @@ int32_t WeeklyBase(const CHAR_DATA& player)
 
 float NobleMultiplier(const CHAR_DATA& player)
 {
-    const int32_t noble = int32_t(player.GetWordAt(kWordNobleLevel));
+    const int32_t noble = int32_t(player.nNobleLevel);
     if (noble >= 3)
         return 1.0f;
     return noble == 2 ? 0.25f : 0.0f;

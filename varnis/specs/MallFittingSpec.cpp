@@ -13,29 +13,25 @@
 
 namespace {
 
-// Character record words the fitting room reads and writes.
-constexpr int kWordSchool = 20;
-constexpr int kWordSex = 21;
-constexpr int kWordGuiModel = 277;
-
 constexpr uint32_t kMessageWrongSchool = 112;
 constexpr uint32_t kMessageWrongSex = 165;
 
 // The record word that shows the equipment of an equip slot; -1 for a slot
 // without one.
-int DisplayWordOfSlot(int32_t equipSlot)
+uint32_t* DisplayItemOfSlot(CHAR_DATA& record, int32_t equipSlot)
 {
+    CharDataBlockC& look = record.stLook;
     switch (equipSlot) {
-    case 0: return 251;
-    case 1: return 252;
-    case 2: return 254;
-    case 3: return 255;
-    case 4: return 256;
-    case 5: return 257;
-    case 7: return 260;
-    case 8: return 261;
-    case 19: return 270;
-    default: return -1;
+    case 0: return &look.nWeaponItemId;     // word 251
+    case 1: return &look.dwEquipItems[0];   // word 252
+    case 2: return &look.dwEquipItems[2];   // word 254
+    case 3: return &look.dwEquipItems[3];   // word 255
+    case 4: return &look.dwEquipItems[4];   // word 256
+    case 5: return &look.dwEquipItems[5];   // word 257
+    case 7: return &look.dwEquipItems[8];   // word 260
+    case 8: return &look.dwEquipItems[9];   // word 261
+    case 19: return &look.dwEquipItems[CharDataBlockC::kFashionItem];
+    default: return nullptr;
     }
 }
 
@@ -99,7 +95,7 @@ bool CMallFittingSpec::CreateFittingModel()
     if (!player)
         return false;
     CHAR_DATA copy = *player;
-    copy.SetWordAt(kWordGuiModel, 1);
+    copy.stLook.nFashionShown = 1;
     const uint64_t id = GetGuiModelId(kModelSlot);
     CGameObjectBase* model =
         SpecObjectCalls().CreateGuiModel(id, copy.GetCharId(), copy, kModelSlot, kModelViewMode);
@@ -123,12 +119,12 @@ int CMallFittingSpec::TryOn(uint32_t templateId)
     if (!item || !model || !shown)
         return 0;
     CHAR_DATA copy = *shown;
-    copy.SetWordAt(kWordGuiModel, 1);
-    if (!SchoolAllows(item->iReqRace, copy.GetWordAt(kWordSchool))) {
+    copy.stLook.nFashionShown = 1;
+    if (!SchoolAllows(item->iReqRace, copy.nRace)) {
         ShowSystemMessage(kMessageWrongSchool);
         return 0;
     }
-    if (!SexAllows(item->iReqSex, copy.GetWordAt(kWordSex))) {
+    if (!SexAllows(item->iReqSex, copy.nSex)) {
         ShowSystemMessage(kMessageWrongSex);
         return 0;
     }
@@ -153,9 +149,9 @@ int CMallFittingSpec::FitEquipment(uint32_t templateId, const ItemTemplate& item
         SpecObjectCalls().SetAnimationLooping(model, true);
         result = 2;
     }
-    const int word = DisplayWordOfSlot(item.iEquipSlot);
-    if (word >= 0 && templateId != 0)
-        copy.SetWordAt(word, templateId);
+    uint32_t* shown = DisplayItemOfSlot(copy, item.iEquipSlot);
+    if (shown && templateId != 0)
+        *shown = templateId;
     SpecObjectCalls().UpdateGuiModel(m_nModelId, copy.GetCharId(), copy);
     m_nLastFitting = kFitEquipment;
     return result;
@@ -195,6 +191,6 @@ int CMallFittingSpec::ResetFitting()
     if (!player)
         return 0;
     CHAR_DATA copy = *player;
-    copy.SetWordAt(kWordGuiModel, 1);
+    copy.stLook.nFashionShown = 1;
     return SpecObjectCalls().UpdateGuiModel(m_nModelId, copy.GetCharId(), copy);
 }

@@ -75,9 +75,6 @@ enum : uint8_t { kCoolSpell = 0, kCoolItem = 1 };
 constexpr uint16_t kItemOperationLimit = 199;
 constexpr uint32_t kItemOperationMessage = 15200;
 
-// CHAR_DATA: the spouse's character id follows the spouse's name.
-constexpr int kWordSpouseId = 88;
-
 // The first 'count' of a list, never past its end. The count is a signed
 // 32-bit number: 0xFFFFFFFF is -1, which takes none.
 template <class T>
@@ -232,7 +229,7 @@ int CMiscSpec::OnSpousePosition(CPacketBuffer* buffer)
 {
     SyncSpousePos message(buffer);
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    const uint32_t spouseId = data ? data->GetWordAt(kWordSpouseId) : 0;
+    const uint32_t spouseId = data ? data->nSpouseId : 0;
     if (spouseId == 0 || message.nSpouseId != uint64_t(spouseId))
         return 1;
     m_SpousePosition.nMapKey = message.stPos.nValue1;

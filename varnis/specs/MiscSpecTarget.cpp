@@ -23,7 +23,6 @@ constexpr int32_t kTargetModelSlot = 2;
 constexpr int32_t kTargetModelMode = 2;
 
 // CHAR_DATA: the stall a character keeps open (nonzero while it is open).
-constexpr int kWordStallOpen = 312;
 
 // NPC kinds the visibility rules know: a player's companion and its partner.
 constexpr int8_t kKindCompanion = 6;
@@ -44,7 +43,7 @@ uint32_t NpcTemplateId(const NpcInfoEntry& record)
 
 bool HasOpenStall(const CHAR_DATA* data)
 {
-    return data && data->GetWordAt(kWordStallOpen) != 0;
+    return data && data->nStallOpen != 0;
 }
 
 CGameObjectBase* FindObject(uint64_t id)

@@ -17,8 +17,6 @@
 
 namespace {
 
-// The guild id is the side a player fights for.
-constexpr int kWordGuildId = 32;
 
 template <size_t N, size_t M>
 void CopyText(char (&to)[N], const char (&from)[M])
@@ -238,7 +236,7 @@ int CPVPContestDAO::OnScoreInfo(CPacketBuffer* buffer)
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     for (PvpContestScoreGroup& group : m_ScoreTables) {
         if (own)
-            SortScores(group.vScores, own->GetWordAt(kWordGuildId));
+            SortScores(group.vScores, own->nGangId);
         else
             std::stable_sort(group.vScores.begin(), group.vScores.end(),
                              [](const PvpContestScore& x, const PvpContestScore& y) { return y.nScore < x.nScore; });

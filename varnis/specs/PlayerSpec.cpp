@@ -26,8 +26,6 @@ namespace {
 
 // The cast request's action type.
 constexpr uint8_t kCastAction = 6;
-// CHAR_DATA's position words.
-constexpr int kWordPosition = 43;
 // GUI model slot of the local player's preview.
 constexpr int32_t kPlayerModelSlot = 1;
 
@@ -163,10 +161,7 @@ void CPlayerSpec::SetCharacterData(const CHAR_DATA* record)
     m_bOwnData = 1;
     g_pServerObjectMgr->SetMainPlayerData(charId, *record, true);
     if (CGameObjectBase* player = g_pServerObjectMgr->FindGameObject(charId)) {
-        LTVector position;
-        const uint32_t words[3] = {record->GetWordAt(kWordPosition), record->GetWordAt(kWordPosition + 1),
-                                   record->GetWordAt(kWordPosition + 2)};
-        std::memcpy(&position, words, sizeof(position));
+        const LTVector position(record->fPosX, record->fPosY, record->fPosZ);
         CMoveCommand command;
         command.SetStartFromPosition();
         command.SetMoveType(kMoveTransmit);

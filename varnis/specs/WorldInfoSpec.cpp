@@ -157,7 +157,7 @@ int CWorldInfoSpec::RunWorld(uint32_t mapId)
     CClientNotify(INLMSG_REMOVE_GUIDE_LABEL).U32(227).Send();
     const CHAR_DATA* data = GetLocalPlayerData();
     if (g_pDaoDoubleExpTime && g_pGuideManage && IsSpecialMapType(int32_t(map->map_type)) && data &&
-        !g_pDaoDoubleExpTime->m_bRunning && int32_t(data->GetWordAt(160)) > 0)
+        !g_pDaoDoubleExpTime->m_bRunning && int32_t(data->nDoubleExpSeconds) > 0)
         g_pGuideManage->NotifyGuideLabel(227);
 
     // The map's path names its world file.

@@ -113,7 +113,7 @@ int DlgGangInquire::OnInitDialog()
 bool DlgGangInquire::HasNoGang() const
 {
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return own && own->GetGangId() && *own->GetGangId() == 0;
+    return own && own->nGangId == 0;
 }
 
 void DlgGangInquire::OnShow()

@@ -97,7 +97,7 @@ void DlgGangManage::Refresh()
     m_pBtnDismiss->Show(leader);
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     const bool clanLeader = g_pClanSpec && g_pClanSpec->IsPlayerClanLeader();
-    m_pBtnLeave->Enable(own && own->GetGangId() && *own->GetGangId() != 0 && !leader && clanLeader);
+    m_pBtnLeave->Enable(own && own->nGangId != 0 && !leader && clanLeader);
     m_pBtnKick->Enable(false);
     m_pListView->DeleteAllItems(true);
     if (!g_pGangSpec)

@@ -116,7 +116,7 @@ bool ReadPlayerGang(PlayerGang& out)
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!data)
         return false;
-    out.gangId = data->GetGangId();
+    out.gangId = data->nGangId;
     out.post = data->nGangPost;
     if (const std::optional<uint32_t> devotion = data->GetGangDevotion())
         out.devotion = int64_t(*devotion);
@@ -254,8 +254,8 @@ void DlgGangStorage::OnShow()
     AddPlayerStatus(kStatusStorage);
     int32_t level = 0;
     PlayerGang gang;
-    if (g_pGangSpec && ReadPlayerGang(gang) && gang.gangId)
-        if (const GuildBuildingEntry* building = g_pGangSpec->GetBuilding(*gang.gangId, kStorageBuilding))
+    if (g_pGangSpec && ReadPlayerGang(gang))
+        if (const GuildBuildingEntry* building = g_pGangSpec->GetBuilding(gang.gangId, kStorageBuilding))
             level = int32_t(GangBuilding::From(*building).nLevel);
     std::u16string caption;
     FormatW(caption, GetHUDString("IDS_DLG_GANGSTORAGE").c_str(), level);

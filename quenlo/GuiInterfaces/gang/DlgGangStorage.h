@@ -75,10 +75,10 @@ std::u16string FormatKey(const char* key, const Args&... args)
 }
 
 // The player's gang, post and devotion from the character data; false
-// without character data. The gang id and the devotion are absent while the
-// character data does not hold them.
+// without character data. The gang id is 0 outside a gang; the devotion is
+// absent while the character data does not hold it.
 struct PlayerGang {
-    std::optional<uint32_t> gangId;
+    uint32_t gangId = 0;
     uint32_t post = 0;
     std::optional<int64_t> devotion;
 };

@@ -206,7 +206,8 @@ void PnlGangStorageArea::UpdateTakeTips()
     m_pLblTips->SetCaption(std::u16string());
     PlayerGang gang;
     const GANG_STORE_RIGHT* rights = PageRights(GetPageKey());
-    if (!IsEnable() || !rights || !ReadPlayerGang(gang) || !gang.gangId || *gang.gangId == 0)
+    // The tips follow the devotion; without it they show nothing.
+    if (!IsEnable() || !rights || !ReadPlayerGang(gang) || gang.gangId == 0 || !gang.devotion)
         return;
     const GANG_STORE_RIGHT& right = rights[RightsRow(gang.post)];
     if (!RightAllows(right, gang.devotion)) {
@@ -223,7 +224,7 @@ void PnlGangStorageArea::UpdateTakeTips()
     }
 }
 
-bool PnlGangStorageArea::FillItems()
+bool PnlGangStorageArea::FillItems(int32_t taken)
 {
     if (!Bound())
         return false;
@@ -234,7 +235,7 @@ bool PnlGangStorageArea::FillItems()
     for (const GANG_STORE_ITEM& record : *items) {
         // Items outside the page's places are not shown.
         const int32_t position = record.stItem.bySlot;
-        if (position < 0 || position >= kPlaces)
+        if (position < 0 || position >= kPlaces || position == taken)
             continue;
         m_Items[position] = record.stItem;
         CSlotObject* object = nullptr;
@@ -308,25 +309,27 @@ void PnlGangStorageArea::TakeAll()
     TakeNext();
 }
 
-void PnlGangStorageArea::TakeNext()
+void PnlGangStorageArea::TakeNext(int32_t taken)
 {
     if (m_nTakeAllKey == -1)
         return;
     const std::vector<GANG_STORE_ITEM>* items = AreaItems(uint16_t(m_nTakeAllKey));
     if (!items)
         return;
-    if (items->empty()) {
+    const auto next = std::find_if(items->begin(), items->end(),
+                                   [taken](const GANG_STORE_ITEM& item) { return item.stItem.bySlot != taken; });
+    if (next == items->end()) {
         m_nTakeAllKey = -1;
         return;
     }
-    SendOperation(kOpTakeItem, uint16_t(m_nTakeAllKey), items->front().stItem.bySlot, 0);
+    SendOperation(kOpTakeItem, uint16_t(m_nTakeAllKey), next->stItem.bySlot, 0);
 }
 
 bool PnlGangStorageArea::CanTakeFromPage(uint16_t pageKey)
 {
     PlayerGang gang;
     const GANG_STORE_RIGHT* rights = PageRights(pageKey);
-    if (!rights || !ReadPlayerGang(gang) || !gang.gangId || *gang.gangId == 0)
+    if (!rights || !ReadPlayerGang(gang) || gang.gangId == 0)
         return false;
     if (gang.post == 1)
         return true;
@@ -364,15 +367,17 @@ uint32_t PnlGangStorageArea::OnEvent(uint32_t eventId, IMessageReader* reader)
         if (!reader)
             return 1;
         const uint32_t pageKey = reader->ReadBits(16);
-        reader->ReadBits(32);
+        const uint32_t position = reader->ReadBits(32);
         if (reader->ReadBits(8) != 1) {
             m_nTakeAllKey = -1;
             return 1;
         }
+        // The spec lets the item go after this notice.
+        const int32_t taken = position < uint32_t(kPlaces) ? int32_t(position) : -1;
         if (pageKey == key)
-            FillItems();
+            FillItems(taken);
         if (m_nTakeAllKey != -1 && uint32_t(m_nTakeAllKey) == pageKey)
-            TakeNext();
+            TakeNext(taken);
         UpdateTakeTips();
         return 1;
     }

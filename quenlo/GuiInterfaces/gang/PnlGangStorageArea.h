@@ -40,13 +40,17 @@ public:
     void RefreshTexts();
     void UpdateTitle();
     void UpdateTakeTips();
-    // False when the spec holds no item list for the page.
-    bool FillItems();
+    // False when the spec holds no item list for the page. An item at the
+    // place 'taken' has been taken already: the spec tells of a take before
+    // it lets the item go.
+    bool FillItems(int32_t taken = -1);
     CHUDSlot* FindFreeSlot();
     void OnPlaceClick(int32_t position);
     void Rename();
     void TakeAll();
-    void TakeNext();
+    // The next take of a running take-all: the first item of the page but
+    // the one at the place 'taken', which the server has just given.
+    void TakeNext(int32_t taken = -1);
     // The player may take from the page (the leader always, on a page with
     // a record).
     static bool CanTakeFromPage(uint16_t pageKey);

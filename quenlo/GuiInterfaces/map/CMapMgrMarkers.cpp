@@ -37,8 +37,6 @@ constexpr const char* kMarkSpriteParty = "HUD\\Sprite\\MapSignSpr\\MapSignSprPar
 // Map NPCs of this kind are drawn on the big map only.
 constexpr uint32_t kMarkBigMapOnlyNpcKind = 0x8000;
 
-// Words of the character data: the spouse's character id and name (64
-// bytes of UTF-8 at byte 288).
 // The icon of a point by kind (row) and state (column); -1 keeps the
 // kind's own picture.
 constexpr int32_t kPvpIcons[3][5] = {
@@ -67,10 +65,10 @@ std::string MarkSpouseName(const CHAR_DATA& data)
     return std::string(data.szSpouseName, strnlen(data.szSpouseName, sizeof(data.szSpouseName)));
 }
 
-// 0 (no spouse) while the character data does not hold the spouse's id.
+// The spouse's character id; 0 without a spouse or character data.
 uint32_t MarkSpouseId(const CHAR_DATA* data)
 {
-    return data ? data->GetSpouseId().value_or(0) : 0;
+    return data ? data->nSpouseId : 0;
 }
 
 std::u16string MarkTeamTip(const HUD_POSITION& display, const std::u16string& name)

@@ -39,7 +39,7 @@ int32_t NeedleLoad32(const uint8_t* bytes)
 bool NeedleOwnSide(int32_t side)
 {
     const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return player && player->GetGangId() == uint32_t(side);
+    return player && player->nGangId == uint32_t(side);
 }
 
 // A side's name, read within its field; false when it is empty.

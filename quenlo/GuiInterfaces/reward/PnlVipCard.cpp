@@ -23,8 +23,9 @@ constexpr int32_t kVipColourLong = 1282;
 constexpr int32_t kVipColourShort = 1283;
 constexpr uint32_t kVipShortDays = 3;
 constexpr uint32_t kVipEventCard = 801;
-constexpr uint32_t kVipEventCardA = 917;
-constexpr uint32_t kVipEventCardB = 918;
+// The changes of the card's start and of the server's time of it.
+constexpr uint32_t kVipEventCardA = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nVipCardStart));
+constexpr uint32_t kVipEventCardB = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nVipCardNow));
 
 const uint32_t kVipEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_CHAR_DATA, kVipEventCard, kVipEventCardA,
                                kVipEventCardB};
@@ -78,12 +79,9 @@ uint32_t GetVipCardDaysLeft()
     if (!data || !g_pDataTemplate)
         return 0;
     const CardTemplate* card = g_pDataTemplate->GetCardTemplate(data->nVipCardId);
-    const std::optional<uint32_t> start = data->GetVipCardStart();
-    const std::optional<uint32_t> now = data->GetVipCardNow();
-    // Without the card's times no day of it is known to be left.
-    if (!card || !start || !now)
+    if (!card)
         return 0;
-    return ComputeVipCardDaysLeft(card->nAvalidDays, *start, *now);
+    return ComputeVipCardDaysLeft(card->nAvalidDays, data->nVipCardStart, data->nVipCardNow);
 }
 
 PnlVipCard::PnlVipCard(CHUDContainer* parent) : CHUDPanel(parent)
@@ -152,10 +150,8 @@ void PnlVipCard::Refresh()
     if (!data || !m_pLblType)
         return;
     const uint32_t cardId = data->nVipCardId;
-    const std::optional<uint32_t> knownNow = data->GetVipCardNow();
-    const std::optional<uint32_t> knownStart = data->GetVipCardStart();
-    const uint32_t now = knownNow.value_or(0);
-    const uint32_t start = knownStart.value_or(0);
+    const uint32_t now = data->nVipCardNow;
+    const uint32_t start = data->nVipCardStart;
     if (cardId == m_nSeenCard && now == m_nSeenNow && start == m_nSeenStart)
         return;
     ++m_nRefreshes;
@@ -171,8 +167,7 @@ void PnlVipCard::Refresh()
     m_nSeenCard = cardId;
     m_nSeenNow = now;
     m_nSeenStart = start;
-    const uint32_t daysLeft =
-        card && knownNow && knownStart ? ComputeVipCardDaysLeft(card->nAvalidDays, start, now) : 0;
+    const uint32_t daysLeft = card ? ComputeVipCardDaysLeft(card->nAvalidDays, start, now) : 0;
     if (!card || daysLeft == 0) {
         VipLabel(m_pLblType, GetHUDString("IDS_DLG_GUIDE_VIPCARD_TYPE_0"), 0);
     } else {

@@ -8,8 +8,10 @@
 // try-on command, the goods cache made with the game systems).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "CharData.h"
 #include "HUDDialog.h"
 #include "MallGoodsCell.h"
 #include "MallQueryManager.h"
@@ -44,8 +46,9 @@ public:
     static constexpr int32_t kShortcutKind = 10;
     static constexpr uint64_t kGuiFlag = 1024;
     static constexpr int32_t kScrollStep = 5;
-    // The score changed (an event id without a name).
-    static constexpr uint32_t kScoreChangedEvent = 935;
+    // The score changed (an event id without a name: the change of the
+    // record's score word).
+    static constexpr uint32_t kScoreChangedEvent = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nScore));
 
     MallGuiProxy();
     ~MallGuiProxy() override;

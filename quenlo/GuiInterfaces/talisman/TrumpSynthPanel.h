@@ -5,11 +5,13 @@
 // confirmation's animation that ends in the synthesis request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "CharData.h"
 #include "HUDPanel.h"
 #include "SlotRecords.h"
 #include "TrumpSpec.h"
@@ -22,7 +24,7 @@ class IMessageReader;
 class TKyvMessageBox;
 
 // The character record's stored talisman experience changed.
-constexpr uint32_t kTrumpEventStoredExp = 894;
+constexpr uint32_t kTrumpEventStoredExp = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nTalismanExpPool));
 
 // The unique key of a bag item swapped in by the server (INLMSG_SWAP_ITEM):
 // the equipment's talisman that went into the bag.

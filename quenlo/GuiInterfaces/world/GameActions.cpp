@@ -274,7 +274,8 @@ bool ActionHasBuff(uint32_t buffId)
     return g_pBuffSpec && g_pBuffSpec->FindBuff(ActionPlayerId(), buffId) != nullptr;
 }
 
-// Whether the record of a worn talisman names the spell (its spell id).
+// Whether the record of a worn talisman names the spell (its spell id, the
+// active spell).
 bool ActionWornTalismanNamesSpell(uint32_t spellId)
 {
     if (!g_pTrumpSpec)
@@ -288,7 +289,7 @@ bool ActionWornTalismanNamesSpell(uint32_t spellId)
         const TrumpDetail* talisman = key.empty() ? nullptr : g_pTrumpSpec->GetTrumpInfo(key.c_str());
         if (!talisman)
             continue;
-        if (TalismanView{talisman}.SpellId() == spellId)
+        if (TalismanView{talisman}.ActiveSpell() == spellId)
             return true;
     }
     return false;

@@ -835,8 +835,9 @@ bool HeadGUIMgr::IsOwnSide(const CHAR_DATA* data) const
         return true;
     if (!own)
         return false;
-    const int32_t team = int32_t(data->nTeamId);
-    if (team != 0 && team == int32_t(own->nTeamId))
+    // The same nonzero word 32, the gang id, counts as the own side.
+    const int32_t gang = int32_t(data->nGangId);
+    if (gang != 0 && gang == int32_t(own->nGangId))
         return true;
     return g_pTeamManage && g_pTeamManage->IsOtherMember(data->GetCharId());
 }
