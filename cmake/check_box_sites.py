@@ -27,7 +27,11 @@ hudlib) and derives the waiting set from the code:
   lambda kept in a local, or a function or member pointer taken in the
   caller (or its file), through what it holds; a lambda handed straight to
   a function that calls that parameter;
-- repeated until no new function turns up.
+- repeated until no new function turns up;
+- a function that waits only under a test of one of its parameters against
+  constants (if (action == 258 || action == 259) ...), or only through a
+  call that passes its parameter on to such a test, waits only for those
+  values: a call passing another constant does not wait.
 
 Callbacks stored for later (event handlers, a box's answer callback) run
 from the toolkit's dispatch, which watches its source: a callback that waits
@@ -48,6 +52,14 @@ For every call of a waiting function it reports:
   the other branches of its if, to the first return every path reaches;
 - an answer (of a function that returns a number) compared only against
   Cancel or No, so that a loop ended another way answers for the player.
+
+A function that answers one of a few constants whenever it waited (a flag
+that is false after its box, -1 after it told the player; a return after
+its own Shown() does not count for a call through this) lets its caller's
+test of the answer decide: if (!F()) return; goes on only when nothing
+waited. The message a handler is handed (a CHUD...Message, a message
+reader) lives in the frame of the dispatch that runs it and outlasts the
+wait.
 
 The box a function makes itself (a local made with new, on which it calls
 ShowModal) is its own and may be read after it.
@@ -1257,7 +1269,7 @@ def tidies(region, offset, name, kind):
         return bool(re.match(r'\s*=(?!=)', after) or
                     re.match(r'\s*\.\s*(?:clear|reset|Clear|Reset)\s*\(\s*\)', after))
     if kind == 'a member function':
-        return bool(TIDY.match(name))
+        return bool(TIDY.match(name) or (name == 'Show' and re.match(r'\s*\(\s*false\s*\)', after)))
     return False
 
 
