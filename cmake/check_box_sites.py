@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks every call that waits for the player.
 
-    check_box_sites.py ROOT FOLDER... [--types FOLDER...] [--known FILE] [--list]
+    check_box_sites.py ROOT FOLDER... [--types FOLDER...] [--known FILE] [--list] [--requests] [--why NAME]
 
 A modal loop (a blocking box's, any ShowModal, the window manager's drag
 loop, any loop that runs frames until the player lets go) runs game frames
@@ -63,6 +63,11 @@ wait.
 
 The box a function makes itself (a local made with new, on which it calls
 ShowModal) is its own and may be read after it.
+
+--requests reports a request to the server (ToServer, Send..., Request...)
+made after a wait without the owner check, as a read (a survey: a request
+may act for the player rather than for the window). --why NAME prints the
+chain by which NAME waits.
 
 --types names folders whose classes are known by name only (a receiver of
 such a type reaches nothing here). KNOWN lists exceptions, one "path:
@@ -355,11 +360,16 @@ def reached_after(text, fn, call):
     if text[stmt_end] == ';':
         i = stmt_end + 1
         # The controlled statement of an if: its else branches do not run.
+        skipped = False
         while True:
             m = re.compile(r'\s*else\b').match(text, i)
             if not m:
                 break
             i = skip_statement(text, m.end(), upper)
+            skipped = True
+        if skipped:
+            spans.append((seg, stmt_end + 1))
+            seg = i
     else:
         # A call in the condition of an if, a loop or a switch: the
         # controlled statements may run, then what follows the whole thing.
@@ -1205,6 +1215,8 @@ class Resolver:
         return out
 
 
+# --requests: a request to the server after a wait is reported like a read.
+REQUESTS = [False]
 NUMBER_RETURN = re.compile(r'\b(?:u?int\d*_t|int|long|unsigned|short|HUDRC\w*)\b')
 TIDY = re.compile(r'(?:Clear|Reset|Restore|Release|End|Stop|Unlock|Enable|Hide|Close)\w*$')
 
@@ -1238,6 +1250,10 @@ def uses_after(text, fn, call, members, pointers, own_boxes):
     for m in re.finditer(r'(?<![\w.>:])(m_\w+)', region):
         if members:
             hits.append((m.start(), m.group(1), 'a member'))
+    if members and REQUESTS[0]:
+        # A request to the server acts for the window that asked.
+        for m in re.finditer(r'\b(ToServer|Send\w*|Request\w*)\s*\(', region):
+            hits.append((m.start(), m.group(1), 'a request'))
     if members:
         for m in re.finditer(r'(?<![\w.>:~])(\w+)\s*\(', region):
             if m.group(1) in members and m.group(1) not in KEYWORDS and not TYPE_NAME.fullmatch(m.group(1)):
@@ -1475,6 +1491,8 @@ def main(argv):
             continue
         if a == '--list':
             listing = True
+        elif a == '--requests':
+            REQUESTS[0] = True
         elif a == '--why':
             whys.append(argv[i + 1])
             i += 2
