@@ -1027,8 +1027,6 @@ def calls_in(fn, text, nested):
             if re.fullmatch(r'\d[\w.]*', recv):
                 continue
             calls.append(Call(fn, r, end, name, 'member', receiver=recv))
-        elif before.endswith('*') and text[max(body_start, j - 3):j] in ('->*', '.*'):
-            calls.append(Call(fn, j, end, name, 'pointer'))
         else:
             # A declaration (Type name(args)) is no call: the word before a
             # bare name is a type then.
@@ -1038,6 +1036,14 @@ def calls_in(fn, text, nested):
                 if w.group(1) not in KEYWORDS:
                     continue
             calls.append(Call(fn, start, end, name, 'bare'))
+    # A call through a member pointer: (object->*held)(...).
+    for m in re.finditer(r'(?:->|\.)\*\s*(\w+)\s*\)\s*\(', text[body_start:body_end]):
+        start = body_start + m.start()
+        if innermost([fn] + nested, start) is not fn:
+            continue
+        open_ = body_start + m.end() - 1
+        calls.append(Call(fn, start, matching(text, open_, '(', ')') + 1, m.group(1), 'pointer'))
+    calls.sort(key=lambda c: c.start)
     return calls
 
 
@@ -1561,23 +1567,39 @@ def main(argv):
             resolved[id(call)] = resolver.resolve(call, ix.texts[call.fn.path])
         return resolved[id(call)]
 
+    # Calls through what a variable holds (a function or member pointer, a
+    # lambda): their name is not the callee's, so they are tried each round.
+    indirect = [c for fn in ix.functions for c in fn.calls
+                if c.kind == 'pointer' or (c.kind == 'bare' and c.name[0].islower())]
+
     def spread(start_names, member, accept):
         """Adds to member every caller of a member, by the calls accept takes."""
         todo = list(start_names)
         seen = set()
-        while todo:
-            name = todo.pop()
-            if name in seen:
-                continue
-            seen.add(name)
-            for call in calls_by_name.get(name, []):
+        while True:
+            while todo:
+                name = todo.pop()
+                if name in seen:
+                    continue
+                seen.add(name)
+                for call in calls_by_name.get(name, []):
+                    hit = [t for t in targets_of(call) if id(t) in member]
+                    if name == FRAME_PASS or hit:
+                        if accept(call) and id(call.fn) not in member:
+                            member[id(call.fn)] = call.fn
+                            why[id(call.fn)] = (call, hit[0] if hit else None)
+                            todo.append(call.fn.short)
+                            seen.discard(call.fn.short)
+            for call in indirect:
+                if id(call.fn) in member:
+                    continue
                 hit = [t for t in targets_of(call) if id(t) in member]
-                if name == FRAME_PASS or hit:
-                    if accept(call) and id(call.fn) not in member:
-                        member[id(call.fn)] = call.fn
-                        why[id(call.fn)] = (call, hit[0] if hit else None)
-                        todo.append(call.fn.short)
-                        seen.discard(call.fn.short)
+                if hit and accept(call):
+                    member[id(call.fn)] = call.fn
+                    why[id(call.fn)] = (call, hit[0])
+                    todo.append(call.fn.short)
+            if not todo:
+                return
 
     text_of = lambda call: ix.texts[call.fn.path]
 
@@ -1764,6 +1786,7 @@ def main(argv):
 
     names_waiting = {f.short for f in waiting.values()} | {
         call.name for lam_id, call in lambda_calls.items() if lam_id in waiting}
+    indirect_ids = {id(c) for c in indirect}
     faults = []
     sites = 0
     used_known = set()
@@ -1771,7 +1794,7 @@ def main(argv):
     for fn in ix.functions:
         text = ix.texts[fn.path]
         sites_here = [(c, targets_of(c)) for c in fn.calls
-                      if c.name in names_waiting and c.name != FRAME_PASS and waits(fn, c)
+                      if (c.name in names_waiting or id(c) in indirect_ids) and c.name != FRAME_PASS and waits(fn, c)
                       and not any(id(t) in frame for t in targets_of(c))]
         if not sites_here:
             continue

@@ -252,3 +252,19 @@ void DlgPlanted::Deferred()
     RunNow([] { CHUDMessageBox::Show(u"now", u"", kHUDMessageBoxOK); });
     Send(m_nCount);
 }
+
+// 18: a wrapper held in a function pointer, then a member.
+void DlgPlanted::Pointed()
+{
+    auto ask = &planted::ConfirmReset;
+    if (ask() == kHUDMessageBoxYes)
+        Send(m_nCount);
+}
+
+// 19: a waiting member through a member pointer, then a member.
+void DlgPlanted::Chosen()
+{
+    bool (DlgOther::*choose)() = &DlgOther::Confirm;
+    if (g_pDlgOther && (g_pDlgOther->*choose)())
+        Send(m_nCount);
+}

@@ -44,6 +44,8 @@ public:
     void Befriend();
     void Unfriend();
     void Deferred();
+    void Pointed();
+    void Chosen();
     void Send(uint32_t id);
 
 private:
