@@ -1323,7 +1323,9 @@ def read_known(path):
             line = line.split('#', 1)[0].strip()
             if not line:
                 continue
-            parts = [p.strip() for p in line.split(':', 2)]
+            # The function's name holds "::": the fields end in ": ".
+            m = re.match(r'(\S+?):\s+(\S+):\s+(.*)$', line)
+            parts = [m.group(1), m.group(2), m.group(3).strip()] if m else []
             if len(parts) < 3 or not parts[2]:
                 print('%s: an exception without its reason: %s' % (path, line))
                 sys.exit(2)
