@@ -1295,15 +1295,19 @@ def tidies(region, offset, name, kind):
     return False
 
 
-def first_fault(hits, region, guards):
+def first_fault(hits, region, guards, flag=None):
     """The first read the owner check does not cover: (offset, name, kind,
-    how), or None; and the guard that covers the reads."""
+    how), or None; and the guard that covers the reads. flag names a local
+    holding an answer that is true only when nothing waited or the window
+    still showed: a read under a test of it is covered."""
     used = None
     for offset, name, kind in hits:
         before = region[:offset]
         shown = [g for g in guards if re.search(r'\b%s\s*\.\s*Shown\s*\(\s*\)' % re.escape(g), before)]
+        if flag and re.search(r'\bif\s*\(\s*%s\s*(?:\)|&&)' % re.escape(flag), before):
+            shown.append(flag)
         if shown:
-            return None, shown[0] + '.Shown()'
+            return None, shown[0] + ('.Shown()' if shown[0] != flag else ' (true only while shown)')
         exists = [g for g in guards if re.search(r'\b%s\s*\.\s*Exists\s*\(\s*\)' % re.escape(g), before)]
         if exists:
             if tidies(region, offset, name, kind):
@@ -1841,7 +1845,8 @@ def main(argv):
             mark(call)
             hits, region, at = uses_after(text, fn, call, members, pointers, own)
             guards = [g for pos, g in guards_all if pos < call.start]
-            fault, guard = first_fault(hits, region, guards)
+            flag = answer_variable(text, call, fn) if call.answers == {0} else None
+            fault, guard = first_fault(hits, region, guards, flag)
             problems = []
             if fault:
                 offset, name, kind, how = fault

@@ -268,3 +268,23 @@ void DlgPlanted::Chosen()
     if (g_pDlgOther && (g_pDlgOther->*choose)())
         Send(m_nCount);
 }
+
+// clean: a flag that is true only while this window still shows.
+bool DlgPlanted::PickAmount()
+{
+    CHUDBoxOwner owner(this);
+    const int32_t answer = CHUDMessageBox::Show(u"how many?", u"", kHUDMessageBoxOK | kHUDMessageBoxCancel);
+    if (!owner.Shown())
+        return false;
+    return answer == kHUDMessageBoxOK;
+}
+
+void DlgPlanted::Split()
+{
+    CHUDBoxOwner owner(this);
+    const bool picked = PickAmount();
+    if (!owner.Exists())
+        return;
+    if (picked)
+        Send(m_nCount);
+}

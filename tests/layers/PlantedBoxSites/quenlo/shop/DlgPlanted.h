@@ -46,10 +46,12 @@ public:
     void Deferred();
     void Pointed();
     void Chosen();
+    void Split();
     void Send(uint32_t id);
 
 private:
     bool CheckFunds();
+    bool PickAmount();
     const PlantedEntry* Find() const;
     uint32_t m_nCount = 0;
     bool m_bAsking = false;
