@@ -57,7 +57,9 @@ A function that answers one of a few constants whenever it waited (a flag
 that is false after its box, -1 after it told the player; a return after
 its own Shown() does not count for a call through this) lets its caller's
 test of the answer decide: if (!F()) return; goes on only when nothing
-waited. The message a handler is handed (a CHUD...Message, a message
+waited. A flag that is false whenever it waited, but where its own Shown()
+held (a call through this), is an owner check: a read under if (flag) is
+covered. The message a handler is handed (a CHUD...Message, a message
 reader) lives in the frame of the dispatch that runs it and outlasts the
 wait.
 
