@@ -21,6 +21,10 @@ constexpr int32_t kEventRichLink = 1006;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int32_t kFontStyle = 10000;
 
+// How many play-time notices were shown: a notice that a newer one replaced
+// while it waited no longer answers for the player.
+uint32_t g_nPlayTimeNoticesShown = 0;
+
 // The string table's text as UTF-8, escaped for an element's text.
 std::string MarkupText(const char* key)
 {
@@ -127,6 +131,8 @@ void DlgMessageIDLink::Fit()
 
 bool DlgMessageIDLink::ShowPlayTimeNotice(uint32_t onlineSeconds)
 {
+    // A long notice this one replaces hands its way back to the login on.
+    const bool replacedLong = IsVisible() && m_bLongNotice;
     if (IsVisible())
         OnCancel();
     bool longNotice = false;
@@ -148,6 +154,11 @@ bool DlgMessageIDLink::ShowPlayTimeNotice(uint32_t onlineSeconds)
     }
     Fill(longNotice);
     Fit();
+    longNotice = longNotice || replacedLong;
+    m_bLongNotice = longNotice;
+    const uint32_t notice = ++g_nPlayTimeNoticesShown;
     ShowModal();
-    return longNotice;
+    // A second notice during this one cancelled it and showed itself: the
+    // newer one's caller acts for both, once.
+    return longNotice && notice == g_nPlayTimeNoticesShown;
 }

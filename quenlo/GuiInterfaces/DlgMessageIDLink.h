@@ -24,8 +24,9 @@ public:
     int OnInitDialog() override;
 
     // Up to 10500 s: a bottom prompt and the short notice; exactly 10800 s
-    // the long notice; anything else nothing. True for the long notice.
-    // Blocks while the notice is shown.
+    // the long notice; anything else nothing. True for the long notice, or
+    // a notice that replaced a long one, unless a newer notice replaced it
+    // while it was shown. Blocks while the notice is shown.
     bool ShowPlayTimeNotice(uint32_t onlineSeconds);
 
     CHUDRichLabel* GetRichLabel() const { return m_pRblText; }
@@ -40,6 +41,8 @@ private:
     CHUDRichLabel* m_pRblText = nullptr;
     CHUDButton* m_pBtnClose = nullptr;
     CHUDButton* m_pBtnLink = nullptr;
+    // The notice shown is the long one.
+    bool m_bLongNotice = false;
     // Bind-time measures: the dialog's size beyond the rich label's, the
     // rich label's width, the link button's top to the dialog's bottom.
     int32_t m_nExtraWidth = 0;

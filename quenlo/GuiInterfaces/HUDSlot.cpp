@@ -7,6 +7,7 @@
 #include "CursorMgr.h"
 #include "DataTemplate.h"
 #include "GuiServices.h"
+#include "HUDBoxOwner.h"
 #include "HUDDrawBatcher.h"
 #include "HUDInput.h"
 #include "HUDKeys.h"
@@ -178,6 +179,9 @@ void CHUDSlot::OnLButtonDown(CHUDMouseMessage* message)
         return;
     if (IsKeyDown(kKeyShift)) {
         // Each handler gets a message of its own; either may take the click.
+        // A handler may ask (the split's amount) and run a drag loop, in
+        // whose frames the slot's window may be hidden or go.
+        CHUDBoxOwner owner(this);
         int32_t handled = 0;
         if (HUD_EVENT_HANDLER* record = GetEventHandler(kSlotEventShiftClick)) {
             if (record->HasNative()) {
@@ -186,6 +190,8 @@ void CHUDSlot::OnLButtonDown(CHUDMouseMessage* message)
                 method(&click);
                 handled |= click.m_Handled;
             }
+            if (!owner.Shown())
+                return;
             record = GetEventHandler(kSlotEventShiftClick);
             if (record && record->HasScript()) {
                 CHUDSlotClickMessage click(this, m_ID);
@@ -193,7 +199,7 @@ void CHUDSlot::OnLButtonDown(CHUDMouseMessage* message)
                 handled |= click.m_Handled;
             }
         }
-        if (handled)
+        if (handled || !owner.Shown())
             return;
     }
     // An owner's handler may have emptied the slot.
@@ -224,9 +230,12 @@ void CHUDSlot::RunDrag()
     CSlotDragData payload;
     CHUDDragMessage drag(this, &payload);
     m_pObject->AddState(kSlotStateDragging);
+    // A drop may raise a box (discard, equip, sell) in whose frames the
+    // slot's window goes.
+    CHUDBoxOwner owner(this);
     manager->RunModal(&drag);
     // The drop may have put another object into the slot, or none.
-    if (m_pObject)
+    if (owner.Exists() && m_pObject)
         m_pObject->RemoveState(kSlotStateDragging);
     cursors = CCursorMgr::GetInstance();
     cursors->SetDefaultCursor();

@@ -327,6 +327,56 @@ TEST_F(BagItemActionsTest, AnItemGoneWhileItsBoxWasUpSendsNothing)
     }
 }
 
+// The inventory's right click uses the item, then clears its reward mark:
+// only for the item clicked, while it still stands in its slot and the
+// inventory that was clicked still shows.
+TEST_F(BagItemActionsTest, TheRightClicksRewardMarkGoesOnlyForTheItemClicked)
+{
+    constexpr uint32_t kOther = 301;
+    m_ItemData.AddItem(kOther, 3);
+    enum class Meanwhile { Nothing, AnotherItem, BagMadeAnew };
+    const struct {
+        const char* what;
+        Meanwhile meanwhile;
+        bool clickedMarkGoes;
+    } cases[] = {{"item stays", Meanwhile::Nothing, true},
+                 {"another item took the slot", Meanwhile::AnotherItem, false},
+                 {"the inventory made anew", Meanwhile::BagMadeAnew, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.AddItem(kItem, 3).iBindType = 1;
+        ItemImage& item = m_Items.Put(2, kIndex, kItem, "K6");
+        m_pPackage->Show(true);
+        CHUDSlot* slot = m_pPackage->FindSlot(kIndex);
+        ASSERT_NE(slot, nullptr);
+        slot->SetObject(CreateItemSlotObject(&item, 1));
+        m_Items.AddRewardSprite(kItem);
+        m_Items.AddRewardSprite(kOther);
+        ClearSent();
+        m_Boxes.clear();
+        AnswerBox(1, u"", [&] {
+            if (c.meanwhile == Meanwhile::AnotherItem) {
+                m_Items.Put(2, kIndex, kOther, "OTHER");
+            } else if (c.meanwhile == Meanwhile::BagMadeAnew) {
+                GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pPackage, true);
+                m_pPackage = LoadWorld<DlgPackage>("DlgPackage.xml");
+                m_pPackage->SetOpenSlotCount(DlgPackage::kSlotCount);
+                m_pPackage->Show(true);
+                m_Items.Put(2, kIndex, kOther, "OTHER");
+            }
+        });
+        const HUD_RECT rect = slot->GetScreenRect();
+        m_pBed->RightClick(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        ASSERT_EQ(m_Boxes.size(), 1u) << "the bind question";
+        EXPECT_EQ(m_Items.HasRewardSprite(kItem), !c.clickedMarkGoes);
+        EXPECT_TRUE(m_Items.HasRewardSprite(kOther));
+        while (m_Items.HasRewardSprite(kItem))
+            m_Items.RemoveRewardSprite(kItem);
+        while (m_Items.HasRewardSprite(kOther))
+            m_Items.RemoveRewardSprite(kOther);
+    }
+}
+
 TEST_F(BagItemActionsTest, TheRaceChangeBoxUsesTheItemByItsKey)
 {
     m_ItemData.AddItem(kItem, 66);

@@ -17,6 +17,7 @@
 #include "KeyInput.h"
 #include "KyvTime.h"
 #include "DlgCharSelExit.h"
+#include "DlgLogin.h"
 #include "DlgServerList.h"
 #include "LoginProfiles.h"
 #include "LoginScreens.h"
@@ -374,6 +375,7 @@ TEST_F(CharSelTest, RefusedDeletionsShowTheirReason)
 {
     m_Chars.m_List = {MakeChar(100, "Ann")};
     m_pSel->FillSlots();
+    m_pSel->Show(true);
     m_pSel->SelectChar(100, 1);
     const struct {
         uint32_t reason;
@@ -395,6 +397,30 @@ TEST_F(CharSelTest, RefusedDeletionsShowTheirReason)
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_CHARSELECT_OK, 100}));
     }
+}
+
+// A kick while the refusal is shown takes the client back to the login: the
+// character is not chosen again over a connection that is gone.
+TEST_F(CharSelTest, AKickWhileTheRefusalIsShownChoosesNobody)
+{
+    DlgLogin* login = Load<DlgLogin>("DlgLogin.xml");
+    ASSERT_NE(login, nullptr);
+    m_Chars.m_List = {MakeChar(100, "Ann")};
+    m_pSel->FillSlots();
+    m_pSel->Show(true);
+    m_pSel->SelectChar(100, 1);
+    Clear();
+    AnswerBox(1, u"", [this] {
+        Notify(INLMSG_NOTIFY_KICKOUT);
+        Notify(INLMSG_RETURN_TO_LOGIN);
+    });
+    WithReason(INLMSG_CHARDELETE_REJECTED, 3);
+    EXPECT_EQ(m_Boxes, std::vector<std::u16string>{Text("IDS_DLG_CHARCREATE_CDE_DB_ERROR")});
+    EXPECT_FALSE(m_pSel->IsVisible());
+    EXPECT_TRUE(login->IsVisible());
+    for (const Request& r : Requests())
+        EXPECT_NE(r.words.size() > 1 ? r.words[1] : 0u, uint32_t(INLMSG_CHARSELECT_OK));
+    EXPECT_FALSE(m_pRotate->IsVisible());
 }
 
 TEST_F(CharSelTest, RefusedPicksAndWorldEntriesShowANotice)

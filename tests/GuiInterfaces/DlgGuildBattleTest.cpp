@@ -542,6 +542,67 @@ TEST_F(DlgGuildBattleTest, TheListPoolsItsRowsAndTheNoticesGoToTheChat)
     EXPECT_FALSE(m_pBattle->IsVisible());
 }
 
+// A row's accept or refuse box does not block: an update of the list while
+// it is open hands the row on to another battle (the pool gives its rows
+// out from the back). The answer concerns the
+// battle the box asked about, and nothing once that battle left the list.
+TEST_F(DlgGuildBattleTest, ARowsBoxAnswersForTheBattleItAskedAbout)
+{
+    auto challenge = [](uint32_t mode, int64_t battleTime) {
+        GuildBattleInfoEntry entry;
+        entry.stBattle = {.nRequesterId = kGuildBattleEnemyGang,
+                          .nTargetId = kGuildBattleOwnGang,
+                          .nRequestTime = 5,
+                          .nBattleTime = uint32_t(battleTime),
+                          .nMode = mode,
+                          .nDefenderId = kGuildBattleOwnGang,
+                          .nState = 0};
+        entry.strText = "Iron Wolves";
+        return entry;
+    };
+    const GuildBattleInfoEntry asked = challenge(1, kGuildBattleFriday);
+    const GuildBattleInfoEntry other = challenge(2, kGuildBattleFriday + 3600);
+    const struct {
+        const char* what;
+        bool accept;
+        std::vector<GuildBattleInfoEntry> after;
+        bool sends;
+    } cases[] = {{"accept, the row handed on", true, {asked, other}, true},
+                 {"refuse, the row handed on", false, {asked, other}, true},
+                 {"accept, the battle gone", true, {other}, false},
+                 {"refuse, the battle gone", false, {other}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh login: the list's pool starts empty.
+        Notify(INLMSG_S2C_PLAYER_LOGIN);
+        m_Battles.m_List = {asked, other};
+        Notify(INLMSG_D2C_GUILDBATTLE_UPDATE);
+        m_pBattle->Show(true);
+        ASSERT_EQ(m_pBattle->GetList()->GetRowCount(), 2);
+        PnlGangBattleItem* row = nullptr;
+        for (PnlGangBattleItem* item : m_pBattle->GetItemPool())
+            if (item->IsVisible() && item->GetBattle().nMode == 1)
+                row = item;
+        ASSERT_NE(row, nullptr);
+        if (c.accept)
+            row->OnAccept();
+        else
+            row->OnRefuse();
+        ASSERT_EQ(OpenKyvBoxes(kScreenWorld).size(), 1u);
+        m_Battles.m_List = c.after;
+        Notify(INLMSG_D2C_GUILDBATTLE_UPDATE);
+        EXPECT_TRUE(!row->IsVisible() || row->GetBattle().nMode == 2) << "the row shows the other battle now";
+        ClearSent();
+        OpenKyvBoxes(kScreenWorld).at(0)->PressButton(kKyvBoxOK);
+        std::vector<std::array<uint32_t, 6>> expected;
+        if (c.sends)
+            expected.push_back({c.accept ? PnlGangBattleItem::kActionAccept : PnlGangBattleItem::kActionRefuse,
+                                kGuildBattleEnemyGang, uint32_t(kGuildBattleFriday), 1, kGuildBattleOwnGang, 1});
+        EXPECT_EQ(Declarations(), expected);
+        CloseKyvBoxes(kScreenWorld);
+    }
+}
+
 // One battle as the server sends it goes through the dispatcher to the battle
 // spec, whose notices reach the windows as the engine hands them on: the
 // list's row and the battle window read the same entry, word by word.

@@ -9,6 +9,7 @@
 #include "ClientInterfaces.h"
 #include "DlgJudge.h"
 #include "HUDButton.h"
+#include "HeldItem.h"
 #include "HUDSlot.h"
 #include "JugdeSpec.h"
 #include "PlayerStatus.h"
@@ -125,7 +126,7 @@ TEST_F(DlgJudgeTest, TheWheelShowsAtMostEightOutcomes)
 TEST_F(DlgJudgeTest, AFreeItemAsksNothingAndTakingHidesTheDialog)
 {
     AnswerBox(1);
-    EXPECT_FALSE(m_pJudge->Open(0, 2, 4));
+    EXPECT_FALSE(m_pJudge->Open(0, CHeldItem()));
     EXPECT_EQ(m_Boxes.size(), 1u);
     EXPECT_TRUE(RequestIds().empty());
 

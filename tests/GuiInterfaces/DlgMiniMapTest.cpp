@@ -694,6 +694,34 @@ TEST_F(DlgMiniMapTest, TheWaitBoxResendsOnlyOnItsButton)
     EXPECT_TRUE(RequestsOf(INLMSG_SERVER_LINE_SWITCH_REQUEST).empty());
 }
 
+// The mini map hidden while the wait box counts down: its button asks for
+// no line the player no longer looks at.
+TEST_F(DlgMiniMapTest, TheWaitBoxOfAHiddenMapResendsNothing)
+{
+    m_Login.m_Lines = {{1, 1}, {2, 1}};
+    Notify(INLMSG_S2C_PLAYER_LOGIN, [](IMessageWriter&) {});
+    m_pMap->Show(true);
+    m_pMap->OnLineMenuItem(1);
+    ASSERT_EQ(m_pMap->GetTargetLineId(), 2);
+    CloseKyvBoxes(kScreenWorld);
+    m_pBed->Engine().ClearRecordedMessages();
+    m_pBed->QueueFrame(16);
+    m_pBed->QueueInput([this] {
+        m_pMap->Show(false);
+        CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+        for (CHUDWindow* window : screen->GetTopWindows())
+            if (auto* box = dynamic_cast<CDlgTickMessageBox*>(window))
+                if (box->IsVisible())
+                    box->GetCancelButton()->Click();
+    });
+    Notify(INLMSG_SERVER_LINE_SWITCH_RESPONSE, [](IMessageWriter& w) {
+        w.WriteBits(3000, 32);
+        w.WriteBits(2, 8);
+    });
+    EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+    EXPECT_TRUE(RequestsOf(INLMSG_SERVER_LINE_SWITCH_REQUEST).empty());
+}
+
 TEST_F(DlgMiniMapTest, DoubleExperienceWarnsOnceBelowTenMinutes)
 {
     const int kWord = 160;

@@ -387,6 +387,55 @@ TEST_F(DlgNpcShopTest, RepairPriceAnswersThatAskOrSendNothing)
     }
 }
 
+// The appraisal mode's drop asks the fee of the item dropped on: another
+// item in that bag place when the question returns is not appraised.
+TEST_F(DlgNpcShopTest, TheAppraisalGoesOnlyForTheItemWhoseFeeWasAsked)
+{
+    ASSERT_NE(LoadWorld<DlgJudge>("DlgJudge.xml"), nullptr);
+    OpenShop(1);
+    m_ItemData.AddItem(7001, 20).iJudgeFee = 40;
+    m_ItemData.AddItem(7002, 20).iJudgeFee = 900;
+    const struct {
+        const char* what;
+        bool swapped;
+    } cases[] = {{"the item stays", false}, {"another item took its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Items.EmptyBag(10);
+        ItemImage& item = m_Items.Put(2, 0, 7001, "k1");
+        m_pPackage->Show(true);
+        CHUDSlot* slot = m_pPackage->FindSlot(0);
+        ASSERT_NE(slot, nullptr);
+        slot->SetObject(CreateItemSlotObject(&item, 1));
+        ClearSent();
+        int asked = 0;
+        m_pBed->QueueInput([&, slot] {
+            // The player drops on the bag item inside the mode's loop.
+            CSlotDragData payload;
+            CHUDDragMessage drag(m_pShop->GetJudgeButton(), &payload);
+            drag.Drop(slot);
+        });
+        m_pBed->QueueInput([&] {
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            auto* box = dynamic_cast<DlgRichMessageBox*>(screen->FindTopWindowIf(
+                [](CHUDWindow* window, void*) { return window->GetWindowName() == "DlgRichMessageBox"; }, nullptr,
+                true));
+            if (!box)
+                return;
+            ++asked;
+            if (c.swapped)
+                m_Items.Put(2, 0, 7002, "k2");
+            box->GetOKButton()->Click();
+        });
+        m_pShop->GetJudgeButton()->Click();
+        EXPECT_EQ(asked, 1);
+        size_t judged = 0;
+        for (const auto& request : Requests())
+            judged += request.words.size() > 1 && request.words[1] == uint32_t(INLMSG_ITEM_JUDGE_REQUEST);
+        EXPECT_EQ(judged, c.swapped ? 0u : 1u);
+    }
+}
+
 TEST_F(DlgNpcShopTest, AppraiseAllWithNothingToAppraiseShows14312)
 {
     OpenShop(1);

@@ -367,3 +367,60 @@ TEST_F(DlgPackageTest, TheCoinRadioSendsItsChoiceEvenUnchanged)
 }
 
 } // namespace
+
+namespace {
+
+// The inventory made anew, as the frames of a box raised by a drop inside a
+// drag loop may make it.
+DlgPackage* MakeBagAnew(DlgPackage* bag)
+{
+    GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(bag, true);
+    DlgPackage* anew = LoadUi<DlgPackage>("DlgPackage.xml", GetWindowManager()->FindScreen(kScreenWorld));
+    if (anew)
+        anew->Show(true);
+    return anew;
+}
+
+} // namespace
+
+// The inventory's drag loops (the lock mode, the split mode, an item dragged
+// from its slot) end in a window made anew meanwhile: the loop touches
+// nothing of the window that went, and the new one is in no mode.
+TEST_F(DlgPackageTest, ADragLoopWhoseWindowWentTouchesNothingOfIt)
+{
+    enum class Loop { Lock, Split, SlotDrag };
+    for (Loop loop : {Loop::Lock, Loop::Split, Loop::SlotDrag}) {
+        SCOPED_TRACE(int(loop));
+        m_ItemData.AddItem(100);
+        m_Items.Put(2, 0, 100, 5, "K0");
+        m_Items.Resize(2, 10);
+        m_pBag->SetOpenSlotCount(DlgPackage::kSlotCount);
+        m_pBag->Show(true);
+        Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
+        ASSERT_NE(m_pBag->FindSlot(0)->GetObject(), nullptr);
+        bool inLoop = false;
+        DlgPackage* anew = nullptr;
+        m_pBed->QueueInput([&] {
+            inLoop = (GetWindowManager()->IsInDragLoop() != 0);
+            anew = MakeBagAnew(m_pBag);
+        });
+        if (loop == Loop::Lock) {
+            m_pBag->GetLockButton()->Click();
+        } else if (loop == Loop::Split) {
+            m_pBag->GetBottomPanel()->GetSplitButton()->Click();
+        } else {
+            const HUD_RECT rect = m_pBag->FindSlot(0)->GetScreenRect();
+            m_pBed->LeftDown(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        }
+        EXPECT_TRUE(inLoop);
+        ASSERT_NE(anew, nullptr);
+        m_pBag = anew;
+        EXPECT_EQ(g_pDlgPackage, anew);
+        EXPECT_FALSE((GetWindowManager()->IsInDragLoop() != 0));
+        // The new window is in no mode: its lock cursor accepts nothing.
+        CSlotDragData payload;
+        CHUDDragMessage drag(anew->GetLockButton(), &payload);
+        EXPECT_EQ(drag.CanDrop(anew->FindSlot(0)), 0);
+        EXPECT_EQ(anew->GetBottomPanel()->GetPickedSlot(), nullptr);
+    }
+}

@@ -5,6 +5,7 @@
 // client shell reaches the window through.
 #include "PropertyTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -12,6 +13,9 @@
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
+#include "HUDMessageBox.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
 #include "HUDPanel.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
@@ -20,7 +24,9 @@
 #include "HUDStringTable.h"
 #include "HUDText.h"
 #include "HUDTips.h"
+#include "InlMsg.h"
 #include "KyvFormat.h"
+#include "AssistRecover.h"
 #include "PanelPropertyAssistant.h"
 #include "PnlPropTussle.h"
 #include "PropertyWindowService.h"
@@ -289,6 +295,45 @@ namespace {
 
 // The noble level button: a click with a change kind asks about the noble
 // tab (the later kind's text), and OK opens the property window there.
+// The automatic recovery runs every frame, the window hidden or not, and the
+// bind question of an unbound potion runs frames: while it waits, the
+// recovery asks nothing again, however long the player takes.
+TEST_F(DlgPropertyTest, TheRecoveryAsksOneBindQuestionAtATime)
+{
+    m_PropertyData.AddItem(74300, 2, 0).iBindType = 1;
+    m_Items.Put(2, 3, 74300, "K3");
+    AssistRecoverSetting setting;
+    CAssistRecover::GetDefaultSettings(setting);
+    setting.byUse = 1;
+    setting.byPercent[0] = 1;
+    setting.nPercent[0] = 50;
+    setting.nItem[0] = 74300;
+    ASSERT_NE(m_pDialog->GetAssistant(), nullptr);
+    m_pDialog->GetAssistant()->GetRecover().SetSetting(setting);
+    Player().nMaxHp = 1000;
+    Player().nHp = 100;
+    ASSERT_FALSE(m_pDialog->IsVisible());
+    size_t most = 0;
+    auto countBoxes = [&most] {
+        size_t open = 0;
+        for (CHUDWindow* window : GetWindowManager()->FindScreen(kScreenWorld)->GetTopWindows())
+            if (dynamic_cast<CHUDMessageBox*>(window) && window->IsVisible())
+                ++open;
+        most = std::max(most, open);
+    };
+    for (int i = 0; i < 4; ++i) {
+        m_pBed->QueueFrame(3100);
+        m_pBed->QueueInput(countBoxes);
+    }
+    m_pBed->AdvanceClock(5000);
+    m_pBed->Frame(16);
+    EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+    EXPECT_EQ(most, 1u);
+    // Every question ended unanswered: nothing was used.
+    for (const auto& request : Requests())
+        EXPECT_NE(request.words.size() > 1 ? request.words[1] : 0u, uint32_t(INLMSG_C2D_USEITEM));
+}
+
 class DlgVipTest : public PropertyWindowTest {
 protected:
     void SetUp() override

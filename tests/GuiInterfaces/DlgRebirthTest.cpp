@@ -251,4 +251,21 @@ TEST_F(DlgRebirthTest, TheDeathDropNoticeStaysAboveTheWindow)
     EXPECT_EQ(m_pDlg->GetDeathDropNotice(), nullptr);
 }
 
+// The notice closed without its OK (the way back to the login closes the
+// screen's boxes) and gone with the next frame: the window keeps nothing of
+// it, and showing the window touches nothing that went.
+TEST_F(DlgRebirthTest, ADeathDropNoticeClosedFromOutsideIsForgotten)
+{
+    Notify(INLMSG_NOTIFY_DEATH_DROP_ITEM);
+    ASSERT_NE(m_pDlg->GetDeathDropNotice(), nullptr);
+    CloseKyvBoxes(kScreenWorld);
+    m_pBed->Frame();
+    m_pBed->Frame();
+    EXPECT_EQ(m_pDlg->GetDeathDropNotice(), nullptr);
+    SetPlayer(10, DlgRebirth::kLifeStateDead);
+    NotifyOptions(1);
+    EXPECT_TRUE(m_pDlg->IsVisible());
+    EXPECT_NE(GetWindowManager()->FindScreen(kScreenWorld)->GetFocusWindow(), nullptr);
+}
+
 } // namespace

@@ -149,6 +149,7 @@ TEST_F(DlgStorageTest, TheOpenButtonStandsOnTheFirstClosedPlaceAndAsksItsPrice)
     }
     // The free place is asked as free; the priced one with its cost; only
     // OK asks the server, and nothing changes until it answers.
+    Control(1);
     m_Objects.m_Player.SetWordAt(25, 40);
     Notify(768 + 25);
     AnswerBox(1);
@@ -164,6 +165,41 @@ TEST_F(DlgStorageTest, TheOpenButtonStandsOnTheFirstClosedPlaceAndAsksItsPrice)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_REQUEST_OPENSLOT, 4, 40}));
     EXPECT_EQ(m_pStorage->GetOpenedCount(), 41);
+}
+
+// An OK after the warehouse closed, or after another place opened, opens
+// no paid place.
+TEST_F(DlgStorageTest, AnOkAfterTheWarehouseClosedOpensNoPlace)
+{
+    m_pStorage->GetPageBox(1)->SetCheck(1);
+    m_pStorage->LayoutPages();
+    m_ItemData.m_OpenCosts[{4, 41}] = OpenSlotsCost{4, 41, 250, 3};
+    m_ItemData.m_OpenCosts[{4, 42}] = OpenSlotsCost{4, 42, 250, 3};
+    const struct {
+        const char* what;
+        bool closes;
+    } cases[] = {{"the warehouse closed", true}, {"another place opened", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Control(1);
+        m_Objects.m_Player.SetWordAt(25, 41);
+        Notify(768 + 25);
+        ASSERT_TRUE(m_pStorage->GetOpenSlotButton()->IsVisible());
+        ClearSent();
+        m_Boxes.clear();
+        AnswerBox(1, u"", [&] {
+            if (c.closes) {
+                Control(0);
+            } else {
+                m_Objects.m_Player.SetWordAt(25, 42);
+                Notify(768 + 25);
+            }
+        });
+        m_pStorage->GetOpenSlotButton()->Click();
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        for (const auto& request : Requests())
+            EXPECT_NE(request.words[1], uint32_t(INLMSG_REQUEST_OPENSLOT));
+    }
 }
 
 TEST_F(DlgStorageTest, TidyingPausesTheButtonForAMinuteWhateverContainerTheAnswerNames)

@@ -302,6 +302,7 @@ TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
 {
     DlgSystOpt* dialog = Load();
     ASSERT_NE(dialog, nullptr);
+    dialog->Show(true);
     PanelSystOptVideoEffect* effect = Effect();
     // A detail slider moved away from the overall level makes it custom.
     Drag(effect->m_pPbrTexDetall, 1);
@@ -777,3 +778,82 @@ TEST_F(DlgSystOptTest, TheWorldEntryAppliesThePages)
 }
 
 } // namespace
+
+// The defaults question of the window and of each page: a Yes after the
+// window went (the player logged out, or the window was made anew) loads
+// nothing into the pages that went and applies no sound.
+TEST_F(DlgSystOptTest, AYesAfterTheWindowWentLoadsNoDefaults)
+{
+    enum class Gone { Logout, MadeAnew };
+    const struct {
+        const char* name;
+        Gone gone;
+    } cases[] = {{"window", Gone::Logout},   {"audio", Gone::Logout},   {"window", Gone::MadeAnew},
+                 {"video", Gone::MadeAnew}, {"audio", Gone::MadeAnew}, {"game", Gone::MadeAnew}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.gone == Gone::Logout ? " logout" : " made anew"));
+        g_pSystemSetting->SetSetting("FxDetail", 0);
+        g_pSystemSetting->SetSetting("SceneMusic", 55);
+        g_pSystemSetting->SetSetting("ShowPartner01", 1);
+        g_GameOptionStore.m_nRejectTeam = 1;
+        g_DefGameOptionStore.m_nRejectTeam = 0;
+        DlgSystOpt* dialog = Load();
+        ASSERT_NE(dialog, nullptr);
+        dialog->Show(true);
+        CHUDButton* button = dialog->m_pBtnDefault;
+        const std::string page = c.name;
+        if (page == "video") {
+            button = g_pPanelSystOptVideo->m_pBtnDefault;
+        } else if (page == "audio") {
+            dialog->m_pRadAudio->SetCheck(1);
+            RaiseEvent(dialog->m_pRadAudio, sysopt::kEventState, 1);
+            button = g_pPanelSystOptAudio->m_pBtnDefault;
+        } else if (page == "game") {
+            dialog->m_pRadGame->SetCheck(1);
+            RaiseEvent(dialog->m_pRadGame, sysopt::kEventState, 1);
+            button = g_pPanelSysOptGame->m_pBtnDefault;
+        }
+        ASSERT_TRUE(button->IsVisible());
+        ClearCalls();
+        m_Boxes.clear();
+        DlgSystOpt* anew = nullptr;
+        AnswerBox(1, u"", [&] {
+            if (c.gone == Gone::Logout) {
+                Notify(INLMSG_S2C_PLAYER_LOGOUT);
+                return;
+            }
+            GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(dialog, true);
+            anew = LoadWorld<DlgSystOpt>("DlgSystOpt.xml");
+        });
+        button->Click();
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        // The sound's defaults would be applied at once, with their commands.
+        EXPECT_EQ(Commands(), std::vector<std::string>{});
+        if (c.gone == Gone::MadeAnew) {
+            ASSERT_NE(anew, nullptr);
+            dialog = anew;
+        }
+        EXPECT_FALSE(dialog->IsVisible());
+        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(dialog, true);
+    }
+}
+
+// The restart notice of Apply: a logout while it is up closes the window,
+// and nothing is saved or applied into the window the player left.
+TEST_F(DlgSystOptTest, ALogoutDuringTheRestartNoticeSavesNothing)
+{
+    g_pSystemSetting->SetStringList("PPI", {"800*600", "1024*768"});
+    g_pSystemSetting->SetSetting("DefPPI", 0);
+    g_pSystemSetting->SetSetting("PPI", 0);
+    DlgSystOpt* dialog = Load();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Show(true);
+    Display()->m_pCbxDefinition->SetCurSel(1);
+    ClearCalls();
+    AnswerBox(1, u"", [this] { Notify(INLMSG_S2C_PLAYER_LOGOUT); });
+    dialog->m_pBtnApply->Click();
+    EXPECT_EQ(m_Boxes, (std::vector<std::u16string>{Text("IDS_DLG_BOX_EFFECTIVE")}));
+    EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_EQ(Stored("PPI"), 0);
+    EXPECT_EQ(Commands(), std::vector<std::string>{});
+}

@@ -250,6 +250,27 @@ TEST_F(DlgSystemTest, BackToTheCharactersCountsDownThenTheServerConfirms)
     EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_WORLD_REQUEST_CANCLE_LOGOUT}));
 }
 
+// The server's confirmation ends the countdown: its box goes, and a resume
+// can no longer cancel a logout the server already made.
+TEST_F(DlgSystemTest, TheServersConfirmationEndsTheCountdownBox)
+{
+    m_pMenu->ConfirmQuit(false);
+    ClearSent();
+    bool boxAfterConfirm = true;
+    m_pBed->QueueInput([this, &boxAfterConfirm] {
+        Notify(INLMSG_WORLD_LOGOUT_CONFIRM);
+        CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+        auto* box = dynamic_cast<CDlgTickMessageBox*>(screen->FindTopWindowByName("DlgTickMessageBox"));
+        boxAfterConfirm = box && box->IsVisible();
+        if (boxAfterConfirm)
+            box->GetCancelButton()->Click();
+    });
+    Notify(INLMSG_WORLD_LOGOUT_NOTIFY, [](IMessageWriter& w) { w.WriteBits(10, 32); });
+    EXPECT_FALSE(boxAfterConfirm);
+    EXPECT_FALSE(m_pMenu->IsQuitDialogShown());
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_RETURN_TO_CHARSEL}));
+}
+
 TEST_F(DlgSystemTest, QuittingToTheDesktopOpensTheLogoutDialogThenShutsDown)
 {
     m_pMenu->ConfirmQuit(true);

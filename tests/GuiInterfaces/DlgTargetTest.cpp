@@ -19,6 +19,8 @@
 #include "PanelTargetBtn.h"
 #include "SkillWindowService.h"
 #include "SlotObject.h"
+#include "SocialitySpec.h"
+#include "SpecPointers.h"
 #include "WorldRecords.h"
 
 namespace {
@@ -283,6 +285,47 @@ TEST_F(DlgTargetTest, DuelItemSendsTheRequestAndNamesTheOpponent)
     ClearSent();
     m_pTarget->GetButtonPanel()->GetButton(PanelTargetBtn::kPk)->RaisePlainEvent(107);
     EXPECT_EQ(Sent(EMessageRoute::ToServer, 6).size(), 1u);
+}
+
+// Removing a friend asks first: a target chosen while the question waits
+// does not change whom the confirmed request names.
+TEST_F(DlgTargetTest, ARemovalNamesTheFriendAskedAboutWhateverTheTargetBecomes)
+{
+    class CAllFriends final : public CSocialitySpec {
+    public:
+        bool HasRelationByName(std::string_view, uint32_t) override { return true; }
+    } friends;
+    g_pSocialitySpec = &friends;
+    AddOther();
+    constexpr uint64_t kAnother = 43;
+    m_Targets.m_Players[kAnother] = logintest::MakeChar(uint32_t(kAnother), "Bo", 2, 20);
+    Announce(kAnother, CClientObjectRegistry::kOtherPlayer);
+    Select(kOther);
+    ASSERT_EQ(m_pTarget->GetTargetName(), "Pal");
+    ClearSent();
+    AnswerBox(1, u"", [this] { Select(kAnother); });
+    m_pTarget->RunMenuItem(DlgTarget::kItemAction259);
+    g_pSocialitySpec = nullptr;
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_pTarget->GetTargetName(), "Bo");
+    const std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    logintest::CFields read(sent[0]);
+    read.U32();
+    ASSERT_EQ(read.U32(), uint32_t(INLMSG_C2D_REQUEST_SOCIETY_ACTION));
+    auto text = [&read] {
+        std::string out;
+        while (read.Remaining() >= 8) {
+            const char c = char(read.Bits(8));
+            if (!c)
+                break;
+            out += c;
+        }
+        return out;
+    };
+    EXPECT_EQ(text(), "Own");
+    EXPECT_EQ(text(), "Pal");
+    EXPECT_EQ(read.U32(), 259u);
 }
 
 TEST_F(DlgTargetTest, LogoutAndAVanishedObjectForgetTheTarget)

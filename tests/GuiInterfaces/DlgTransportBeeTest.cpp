@@ -321,6 +321,8 @@ TEST_F(DlgTransportBeeTest, OpeningARecordAsksOnlyWhenItCosts)
     // The next record is the first beyond the base ones: no extra record
     // count is known.
     Login(3);
+    Answer(DlgTransportBee::kOpOpen, 0);
+    ASSERT_TRUE(m_pDlg->IsVisible());
     m_pDlg->GetOpenButton()->Click();
     EXPECT_TRUE(RequestIds().empty());
 
@@ -528,6 +530,47 @@ TEST_F(DlgTransportBeeTest, RecordingAsksByTheRowsStateAndRenamingSendsTheName)
 
 // A logout while the new name is asked deletes every row, the asking one
 // too: the OK that follows renames nothing.
+// An OK after the window closed (the server's close, a logout) opens no
+// paid record, and neither does one after another record opened meanwhile.
+TEST_F(DlgTransportBeeTest, AnOkAfterTheWindowClosedOpensNoPaidRecord)
+{
+    enum class Meanwhile { ServerClose, Logout, AnotherOpened };
+    const struct {
+        const char* what;
+        Meanwhile meanwhile;
+    } cases[] = {
+        {"another record opened", Meanwhile::AnotherOpened},
+        {"the server closed it", Meanwhile::ServerClose},
+        {"a logout", Meanwhile::Logout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Tables.m_Costs = {{25, 0, 500, 3}, {25, 1, 600, 3}, {25, 2, 700, 3}};
+        Notify(INLMSG_S2C_PLAYER_LOGOUT);
+        Login(3);
+        Answer(DlgTransportBee::kOpOpen, 0);
+        ASSERT_TRUE(m_pDlg->IsVisible());
+        ASSERT_TRUE(m_pDlg->GetOpenButton()->IsEnable());
+        ClearSent();
+        m_Boxes.clear();
+        AnswerBox(1, u"", [&] {
+            if (c.meanwhile == Meanwhile::ServerClose)
+                Answer(DlgTransportBee::kOpClose, 0);
+            else if (c.meanwhile == Meanwhile::Logout)
+                Notify(INLMSG_S2C_PLAYER_LOGOUT);
+            else
+                Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
+                    w.WriteBits(25, 32);
+                    w.WriteBits(0, 32);
+                });
+        });
+        m_pDlg->GetOpenButton()->Click();
+        ASSERT_EQ(m_Boxes.size(), 1u);
+        for (uint32_t id : RequestIds())
+            EXPECT_NE(id, uint32_t(INLMSG_REQUEST_OPENSLOT));
+    }
+}
+
 TEST_F(DlgTransportBeeTest, ALogoutWhileTheNameIsAskedRenamesNothing)
 {
     m_Tables.AddMap(5, "Valley");

@@ -360,6 +360,55 @@ TEST_F(LoginBoxesTest, PlayTimeReportsOfKindTwoAreAtLeastTheLongNotice)
     }
 }
 
+// A second play-time report while the first notice is shown replaces it:
+// one logout for both when either is the long notice; and the login window gone while the notice waits
+// (the client's end) logs out of nothing.
+TEST_F(LoginBoxesTest, ASecondPlayTimeNoticeDuringTheFirstLogsOutOnce)
+{
+    m_pBed->WriteFile("HUD/DlgMessage_IDLink.xml", logintest::ReadSourceFile("DlgMessage_IDLink.xml"));
+    RegisterGuiFactories(*GetFactoryMgr());
+    auto* notice = new DlgMessageIDLink();
+    ASSERT_TRUE(GetFactoryMgr()->LoadDialogLayout(notice, "DlgMessage_IDLink.xml"));
+    ASSERT_TRUE(GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(notice));
+    auto report = [this](uint32_t kind, uint32_t seconds) {
+        Notify(INLMSG_NOTIFY_ILLTIME, [kind, seconds](IMessageWriter& w) {
+            w.WriteBits(kind, 32);
+            w.WriteBits(seconds, 32);
+        });
+    };
+    auto logouts = [this] {
+        int count = 0;
+        for (const auto& sent : Sent())
+            count += sent == std::pair<uint32_t, uint32_t>{6, INLMSG_RETURN_TO_LOGIN} ? 1 : 0;
+        return count;
+    };
+    const struct {
+        uint32_t firstKind, secondKind;
+        int logouts;
+    } cases[] = {{2, 2, 1}, {1, 2, 1}, {2, 1, 1}, {1, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstKind) + " then " + std::to_string(c.secondKind));
+        m_pBed->Engine().ClearRecordedMessages();
+        bool secondShown = false;
+        m_pBed->QueueInput([&] {
+            report(c.secondKind, 600);
+            secondShown = true;
+        });
+        report(c.firstKind, 600);
+        EXPECT_TRUE(secondShown);
+        EXPECT_EQ(logouts(), c.logouts);
+        EXPECT_FALSE(notice->IsVisible());
+    }
+
+    m_pBed->Engine().ClearRecordedMessages();
+    m_pBed->QueueInput([this] {
+        GetWindowManager()->FindScreen(kScreenLogin)->RemoveWindow(m_pLogin, true);
+        m_pLogin = nullptr;
+    });
+    report(2, 600);
+    EXPECT_EQ(logouts(), 0);
+}
+
 TEST_F(LoginBoxesTest, ChoosingAServerConfirmsOrTellsItIsNotOpen)
 {
     const struct {

@@ -124,6 +124,13 @@ protected:
     }
 
     uint64_t NowSeconds() const { return m_SystemInfo.m_ServerMs / 1000; }
+    // The row shows the battle, as the list hands it one of the battles the
+    // spec holds.
+    void ShowBattle(const GuildBattleInfoEntry& entry)
+    {
+        m_Battles.m_List = {entry};
+        m_pRow->SetBattle(entry);
+    }
     // The confirmation's text, answered with OK.
     std::u16string ConfirmOk()
     {
@@ -179,7 +186,7 @@ TEST_F(PnlGangBattleItemTest, EveryControlIsNeeded)
 
 TEST_F(PnlGangBattleItemTest, TheRowShowsTheBattleFromThePlayersSide)
 {
-    m_pRow->SetBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 2, 0, kGangRowMode, kGangRowOwnGuild));
+    ShowBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 2, 0, kGangRowMode, kGangRowOwnGuild));
     EXPECT_EQ(m_pRow->GetNameLabel()->GetCaption(), u"Iron Wolves");
     EXPECT_EQ(m_pRow->GetModeLabel()->GetCaption(), u"Siege");
     EXPECT_EQ(m_pRow->GetSideLabel()->GetCaption(), Text("IDS_DLG_GANGBATTLE_SIDE_DEFEND"));
@@ -189,7 +196,7 @@ TEST_F(PnlGangBattleItemTest, TheRowShowsTheBattleFromThePlayersSide)
     EXPECT_EQ(m_pRow->GetSplitStyle(), GetHUDRes()->GetSplitStyle(PnlGangBattleItem::kSplitOtherChallenge));
 
     // Our own challenge as the attacker, in a mode without a record.
-    m_pRow->SetBattle(GangRowEntry(kGangRowOwnGuild, kGangRowOtherGuild, 2, 0, 99));
+    ShowBattle(GangRowEntry(kGangRowOwnGuild, kGangRowOtherGuild, 2, 0, 99));
     EXPECT_EQ(m_pRow->GetSideLabel()->GetCaption(), Text("IDS_DLG_GANGBATTLE_SIDE_ATTACK"));
     EXPECT_EQ(m_pRow->GetModeLabel()->GetCaption(), u"Siege");
     EXPECT_EQ(m_pRow->GetSplitStyle(), GetHUDRes()->GetSplitStyle(PnlGangBattleItem::kSplitOwnChallenge));
@@ -198,7 +205,7 @@ TEST_F(PnlGangBattleItemTest, TheRowShowsTheBattleFromThePlayersSide)
     m_Guild.m_bHasGuild = false;
     GuildBattleInfoEntry other = GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 8);
     other.strText = "Someone";
-    m_pRow->SetBattle(other);
+    ShowBattle(other);
     EXPECT_EQ(m_pRow->GetNameLabel()->GetCaption(), u"Iron Wolves");
 }
 
@@ -219,7 +226,7 @@ TEST_F(PnlGangBattleItemTest, AChallengeCountsDownWhatIsLeftOfItsDay)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_pRow->SetBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, c.state, uint32_t(c.requested)));
+        ShowBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, c.state, uint32_t(c.requested)));
         // The label shows what a timer label started with that many seconds
         // shows once drawn.
         auto* reference = new CHUDTimerLabel(m_pWindow, -1, HUD_RECT(0, 0, 80, 18));
@@ -256,7 +263,7 @@ TEST_F(PnlGangBattleItemTest, EachStateShowsItsTextOrTheAnswers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << (c.ours ? " ours" : " theirs"));
-        m_pRow->SetBattle(c.ours ? GangRowEntry(kGangRowOwnGuild, kGangRowOtherGuild, c.state, 0, kGangRowMode,
+        ShowBattle(c.ours ? GangRowEntry(kGangRowOwnGuild, kGangRowOtherGuild, c.state, 0, kGangRowMode,
                                                 kGangRowOtherGuild, c.winner)
                                  : GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, c.state, 0, kGangRowMode,
                                                 kGangRowOwnGuild, c.winner));
@@ -280,7 +287,7 @@ TEST_F(PnlGangBattleItemTest, EachStateShowsItsTextOrTheAnswers)
 
 TEST_F(PnlGangBattleItemTest, AcceptingAsksThenChecksThePostAndTheDay)
 {
-    m_pRow->SetBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 0, 0, kGangRowMode, kGangRowOwnGuild));
+    ShowBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 0, 0, kGangRowMode, kGangRowOwnGuild));
     std::u16string time;
     std::u16string question;
     FormatW(question, Text("IDS_DLG_GANGBATTLE_ACCEPT").c_str(), FormatGangBattleTime(time, kGangRowBattleTime));
@@ -316,7 +323,7 @@ TEST_F(PnlGangBattleItemTest, AcceptingAsksThenChecksThePostAndTheDay)
     // Our own challenge names the target; a mode above 65535 goes as its low
     // 16 bits.
     ClearSent();
-    m_pRow->SetBattle(GangRowEntry(kGangRowOwnGuild, kGangRowOtherGuild, 0, 0, 65536));
+    ShowBattle(GangRowEntry(kGangRowOwnGuild, kGangRowOtherGuild, 0, 0, 65536));
     m_pRow->OnAccept();
     ConfirmOk();
     EXPECT_EQ(Actions(), (std::vector<std::array<uint32_t, 6>>{
@@ -326,7 +333,7 @@ TEST_F(PnlGangBattleItemTest, AcceptingAsksThenChecksThePostAndTheDay)
 
 TEST_F(PnlGangBattleItemTest, RefusingNamesItsCostUntilTheFourth)
 {
-    m_pRow->SetBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 0));
+    ShowBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 0));
     const struct {
         uint32_t refused;
         int64_t money;
@@ -350,12 +357,12 @@ TEST_F(PnlGangBattleItemTest, RefusingNamesItsCostUntilTheFourth)
     m_pRow->GetRefuseButton()->Click();
     ConfirmOk();
     EXPECT_EQ(TakeMessages(), (std::vector<uint32_t>{14613}));
-    m_pRow->SetBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 0, 0, 99));
+    ShowBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 0, 0, 99));
     m_pRow->GetRefuseButton()->Click();
     EXPECT_TRUE(OpenKyvBoxes(kScreenWorld).empty());
     // Without guild information OK sends nothing.
     m_Guild.m_nPost = 1;
-    m_pRow->SetBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 0));
+    ShowBattle(GangRowEntry(kGangRowOtherGuild, kGangRowOwnGuild, 0));
     m_pRow->GetRefuseButton()->Click();
     m_Guild.m_bHasGuild = false;
     ConfirmOk();

@@ -832,6 +832,8 @@ TEST_F(SocialityTest, AFullClanRefusesMoreMembers)
         members.insert(id);
     m_Clan.Set({});
     const_cast<std::set<uint32_t>&>(m_Clan.GetMemberSet()) = members;
+    m_pDlg->Show(true);
+    Check(m_pDlg->GetTabButton(DlgSociality::kTabClan));
     m_Boxes.clear();
     AnswerBox(1);
     Fire(m_pDlg->GetClanPanel()->GetButton("DlgSocial_Clan_BtnAdd"), 107);
@@ -845,6 +847,41 @@ TEST_F(SocialityTest, AFullClanRefusesMoreMembers)
     AnswerBox(1, u"New");
     Fire(m_pDlg->GetClanPanel()->GetButton("DlgSocial_Clan_BtnAdd"), 107);
     EXPECT_EQ(Actions(), (std::vector<SocialAction>{{"Own", "New", 770, 0, ""}}));
+}
+
+// A logout while a clan request is asked (a member's name, the removal of
+// a member, leaving) closes the window: nothing goes out for it.
+TEST_F(SocialityTest, ALogoutWhileAClanRequestIsAskedSendsNothing)
+{
+    const struct {
+        const char* button;
+        int32_t answer;
+        const char16_t* typed;
+    } cases[] = {{"DlgSocial_Clan_BtnAdd", 1, u"New"},
+                 {"DlgSocial_Clan_BtnDelete", 2, u""},
+                 {"DlgSocial_Clan_BtnQuit", 2, u""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        m_Social.Add(SocialBuddy(kSocialOwnId, "Own", true), 0);
+        m_Social.Add(SocialBuddy(9, "Ivy", false), 0);
+        m_Clan.Set({kSocialOwnId, 9});
+        m_pDlg->Show(true);
+        Check(m_pDlg->GetTabButton(DlgSociality::kTabClan));
+        Notify(INLMSG_CLAN_MEMBER_NOTIFY);
+        PanelSocialityClan* clan = m_pDlg->GetClanPanel();
+        ASSERT_TRUE(clan->IsVisible());
+        ASSERT_EQ(clan->GetList()->GetRowCount(), 2);
+        ChooseRow(clan->GetList(), 0);
+        CHUDButton* button = clan->GetButton(c.button);
+        button->Enable(true);
+        ClearSent();
+        m_Boxes.clear();
+        AnswerBox(c.answer, c.typed, [this] { Notify(INLMSG_S2C_PLAYER_LOGOUT); });
+        Fire(button, 107);
+        EXPECT_EQ(m_Boxes.size(), 1u);
+        EXPECT_FALSE(clan->IsVisible());
+        EXPECT_TRUE(Actions().empty());
+    }
 }
 
 TEST_F(SocialityTest, TheRejoinTimerEndsAfterADay)
@@ -895,6 +932,8 @@ TEST_F(SocialityTest, ClanLabelsAndTitles)
     m_Clan.Data().nValue = 0x80000000u;
     m_Clan.Data().nFreeJoin = 1;
     m_World.m_Player.SetWordAt(31, 1);
+    m_pDlg->Show(true);
+    Check(m_pDlg->GetTabButton(DlgSociality::kTabClan));
     Notify(INLMSG_CLAN_MEMBER_NOTIFY);
     PanelSocialityClan* clan = m_pDlg->GetClanPanel();
     CHUDListView* list = clan->GetList();

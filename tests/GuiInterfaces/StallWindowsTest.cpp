@@ -327,6 +327,25 @@ TEST_F(StallWindowsTest, ClosingAnOpenStallAsksAndYesSendsOneClose)
     EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_PERSONALSHOP_OPERATION, 3}));
 }
 
+// The stall closed by the server while its name is typed: the OK renames no
+// stall.
+TEST_F(StallWindowsTest, ANameTypedWhileTheStallClosedRenamesNothing)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    NotifyU32(INLMSG_PERSONALSHOP_STATE, 0);
+    ASSERT_TRUE(stall->IsVisible());
+    auto* edit = dynamic_cast<CHUDButton*>(stall->FindChildByName("DlgStallHost_Sale_BtnBillboardEdit"));
+    ASSERT_NE(edit, nullptr);
+    const size_t names = m_Stall.m_Names.size();
+    m_Boxes.clear();
+    AnswerBox(1, u"Jade", [this] { NotifyU32(INLMSG_PERSONALSHOP_STATE, 3); });
+    edit->Click();
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_FALSE(stall->IsVisible());
+    EXPECT_EQ(m_Stall.m_Names.size(), names);
+}
+
 TEST_F(StallWindowsTest, AVisitedStallOpensOnThePageItHasGoodsFor)
 {
     DlgStallHost* stall = LoadStall();

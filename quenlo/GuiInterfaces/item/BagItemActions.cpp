@@ -27,6 +27,8 @@
 #include "DlgTreasureBox.h"
 #include "GameActions.h"
 #include "HUDContainer.h"
+#include "HeldItem.h"
+#include "HeldItem.h"
 #include "HUDMessage.h"
 #include "HUDMessageBox.h"
 #include "HUDScreen.h"
@@ -158,29 +160,8 @@ bool IsTalisman(const ItemTemplate& data)
 
 std::string KeyOf(const ITEM_INSTANCE& item)
 {
-    return std::string(item.szGuid, strnlen(item.szGuid, sizeof(item.szGuid)));
+    return CHeldItem::KeyOf(item);
 }
-
-// A bag item held across a box or a drag loop, looked up again afterwards:
-// item events may have moved or freed it meanwhile.
-class CHeldItem {
-public:
-    explicit CHeldItem(const ITEM_INSTANCE& item)
-        : m_nContainer(item.byContainer), m_nIndex(item.bySlot), m_nTemplate(item.nTemplateId), m_Key(KeyOf(item))
-    {
-    }
-    const ITEM_INSTANCE* Find() const
-    {
-        const ITEM_INSTANCE* item = g_pItemDAO ? g_pItemDAO->GetItem(m_nContainer, m_nIndex) : nullptr;
-        return item && item->nTemplateId == m_nTemplate && KeyOf(*item) == m_Key ? item : nullptr;
-    }
-
-private:
-    uint32_t m_nContainer;
-    uint32_t m_nIndex;
-    uint32_t m_nTemplate;
-    std::string m_Key;
-};
 
 int32_t Ask(const char* key, int32_t buttons)
 {
@@ -604,8 +585,12 @@ void DropTalismanExperience(int32_t usedIndex, CHUDWindow* target)
     const uint32_t container = GetSlotContainer(target);
     const int32_t index = GetSlotIndex(target);
     if ((used->dwFlags & kFlagBound) && !(item->dwFlags & kFlagBound)) {
+        // Either slot may hold another item when the warning returns.
+        const CHeldItem heldUsed(*used);
+        const CHeldItem heldTarget(*item);
         CCursorMgr::GetInstance()->SetCursor(kCursorDefault);
-        if (Ask("IDS_TRUMP_ADD_EXP_WARNING", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+        if (Ask("IDS_TRUMP_ADD_EXP_WARNING", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK ||
+            !heldUsed.Find() || !heldTarget.Find())
             return;
     }
     SendUseItem(kBag, uint32_t(usedIndex), container, uint32_t(index));

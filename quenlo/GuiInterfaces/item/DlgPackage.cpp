@@ -15,6 +15,8 @@
 #include "DlgProperty.h"
 #include "PanelPropertyEquipment.h"
 #include "GuiTextFormats.h"
+#include "HeldItem.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDMessageBox.h"
@@ -250,12 +252,17 @@ int DlgPackage::OnInitDialog()
 
 void DlgPackage::WireSlot(CHUDSlot* slot)
 {
-    slot->AddEventHandler(this, kSlotEventRightClick, [slot](CHUDMessage*) {
+    slot->AddEventHandler(this, kSlotEventRightClick, [this, slot](CHUDMessage*) {
+        // The action may ask (the bind question) or run a drag loop: the
+        // window may be made anew and another item take the slot meanwhile.
+        const int32_t index = slot->GetTag();
+        const CHeldItem held =
+            slot->GetObject() && index >= 0 ? CHeldItem::At(kItemContainerBag, uint32_t(index)) : CHeldItem();
+        CHUDBoxOwner owner(this);
         OnBagSlotAction(slot, false);
-        const CSlotObject* object = slot->GetObject();
-        if (!object || !g_pItemDAO)
+        if (!owner.Shown())
             return;
-        const ItemImage* item = g_pItemDAO->GetItem(kItemContainerBag, uint32_t(slot->GetTag()));
+        const ItemImage* item = held.Find();
         if (!item)
             return;
         if (g_pDlgProperty && g_pDlgProperty->IsAutoFighting() && g_pDlgProperty->UsesAutoFightItem(item->nTemplateId)) {
@@ -514,8 +521,11 @@ void DlgPackage::RunLockMode()
     m_bLockMode = true;
     CSlotDragData payload;
     CHUDDragMessage drag(m_pBtnLock, &payload);
+    // A drop inside the loop may ask (the item password) and the window go.
+    CHUDBoxOwner owner(this);
     GetWindowManager()->RunModal(&drag);
-    m_bLockMode = false;
+    if (owner.Exists())
+        m_bLockMode = false;
     cursors = CCursorMgr::GetInstance();
     cursors->Unlock();
     cursors->SetDefaultCursor();

@@ -221,18 +221,24 @@ int32_t PnlPackageBottom::BeginSplit(CHUDSlot* slot)
     // The pick asks for the amount in a box.
     CHUDBoxOwner owner(this);
     const bool picked = PickStack(slot, *item);
-    if (!owner.Exists())
-        return 0;
-    if (picked) {
-        SetDragIcon(slot);
+    if (!owner.Shown()) {
+        RestoreCursor();
+        if (owner.Exists())
+            ClearPick();
+        return owner.Exists() ? 1 : 0;
+    }
+    if (picked && Picked()) {
+        SetDragIcon(Picked());
         m_bLoopFlag = true;
         SetLockedCursor(kPlaceCursor);
         CSlotDragData payload;
         CHUDDragMessage drag(m_pBtnSplit, &payload);
+        // A drop inside the loop may ask (the discard) and the window go.
         GetWindowManager()->RunModal(&drag);
     }
     RestoreCursor();
-    ClearPick();
+    if (owner.Exists())
+        ClearPick();
     return 1;
 }
 
@@ -244,8 +250,12 @@ void PnlPackageBottom::RunSplitMode()
     SetLockedCursor(kPickCursor);
     CSlotDragData payload;
     CHUDDragMessage drag(m_pBtnSplit, &payload);
+    CHUDBoxOwner owner(this);
+    // A drop inside the loop may ask (the amount, the discard) and the
+    // window go.
     GetWindowManager()->RunModal(&drag);
-    ClearPick();
+    if (owner.Exists())
+        ClearPick();
     RestoreCursor();
 }
 
@@ -266,11 +276,11 @@ void PnlPackageBottom::OnSplitDragQuery(CHUDMessage* message)
         return;
     }
     if (!slot || !slot->CanDrag()) {
-        if (m_pPicked)
+        if (m_nPickedContainer)
             SystemPrompt("IDS_PACKAGE_PANELBOTTOM_INVALIAREA");
         return;
     }
-    if (m_pPicked || slot->GetObject())
+    if (m_nPickedContainer || slot->GetObject())
         drag->SetResultFlags(bag_actions::kDragAccepted, 1);
 }
 
@@ -278,7 +288,7 @@ void PnlPackageBottom::OnSplitDrop(CHUDMessage* message)
 {
     auto* drag = static_cast<CHUDDragMessage*>(message);
     CHUDSlot* slot = AsSlot(drag->GetTarget());
-    if (!m_pPicked) {
+    if (!m_nPickedContainer) {
         // The pick.
         const ItemImage* item = ItemInSlot(slot);
         if (!item || item->nStackCount <= 1) {
@@ -288,10 +298,12 @@ void PnlPackageBottom::OnSplitDrop(CHUDMessage* message)
         }
         CHUDBoxOwner owner(this);
         const bool picked = PickStack(slot, *item);
-        if (!owner.Exists())
+        if (!owner.Shown()) {
+            GetWindowManager()->EndDrag();
             return;
-        if (picked) {
-            SetDragIcon(slot);
+        }
+        if (picked && Picked()) {
+            SetDragIcon(Picked());
             SetLockedCursor(kPlaceCursor);
         } else {
             GetWindowManager()->EndDrag();
@@ -311,7 +323,7 @@ void PnlPackageBottom::OnSplitLoopQuery(CHUDMessage* message)
 {
     auto* finish = static_cast<CHUDNotifyMessage*>(message);
     // The first query after a pick lets the loop go on for the placing.
-    if (finish->GetData() == kLoopQueryLeftPress && m_pPicked) {
+    if (finish->GetData() == kLoopQueryLeftPress && m_nPickedContainer) {
         finish->SetFinishFlags(kLoopEnd, m_bLoopFlag ? 1 : 0);
         m_bLoopFlag = true;
         return;
@@ -323,6 +335,7 @@ void PnlPackageBottom::OnSplitLoopQuery(CHUDMessage* message)
 bool PnlPackageBottom::PickStack(CHUDSlot* slot, const ItemImage& item)
 {
     m_pPicked = slot;
+    m_pPickedWatch = std::make_unique<CHUDSourceWatch>(slot);
     m_nPickedContainer = GetSlotContainer(slot);
     m_nPickedIndex = uint32_t(GetSlotIndex(slot));
     m_nPickedTemplate = item.nTemplateId;
@@ -345,7 +358,7 @@ bool PnlPackageBottom::PickStack(CHUDSlot* slot, const ItemImage& item)
 
 const ItemImage* PnlPackageBottom::FindPickedItem() const
 {
-    if (!m_pPicked || !g_pItemDAO)
+    if (!m_nPickedContainer || !g_pItemDAO)
         return nullptr;
     const ItemImage* item = g_pItemDAO->GetItem(m_nPickedContainer, m_nPickedIndex);
     return item && item->nTemplateId == m_nPickedTemplate && KeyOf(*item) == m_PickedKey ? item : nullptr;
@@ -353,7 +366,7 @@ const ItemImage* PnlPackageBottom::FindPickedItem() const
 
 bool PnlPackageBottom::PlaceSplitStack(CHUDSlot* target)
 {
-    if (!m_pPicked || !target)
+    if (!m_nPickedContainer || !target)
         return false;
     const uint32_t container = GetSlotContainer(target);
     if (!IsSplitContainer(container))
@@ -392,9 +405,10 @@ void PnlPackageBottom::DropPickedAmount()
 
 void PnlPackageBottom::ClearPick()
 {
-    if (m_pPicked)
-        m_pPicked->RemoveObjectState(kSlotStateHeld);
+    if (CHUDSlot* picked = Picked())
+        picked->RemoveObjectState(kSlotStateHeld);
     m_pPicked = nullptr;
+    m_pPickedWatch.reset();
     m_nPickedContainer = m_nPickedIndex = m_nPickedTemplate = 0;
     m_PickedKey.clear();
     m_nAmount = 0;

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "HUDEventSource.h"
 #include "HUDPanel.h"
 #include "SlotRecords.h"
 
@@ -43,7 +45,7 @@ public:
     // slot; false, keeping the pick, when the slot or the player's state
     // refuses it.
     bool PlaceSplitStack(CHUDSlot* target);
-    const CHUDSlot* GetPickedSlot() const { return m_pPicked; }
+    const CHUDSlot* GetPickedSlot() const { return Picked(); }
     uint32_t GetSplitAmount() const { return m_nAmount; }
 
     void RefreshMoney();
@@ -87,7 +89,12 @@ private:
     // The split state: the picked slot and the place, template and key of
     // its stack, the chosen amount, and the flag that lets the drag loop
     // go on once for the placing.
+    // The picked slot belongs to the bag or the storage window, either of
+    // which may go while the amount is asked or the loop runs: it is
+    // reached only while it lives (Picked()).
+    CHUDSlot* Picked() const { return m_pPickedWatch && m_pPickedWatch->Alive() ? m_pPicked : nullptr; }
     CHUDSlot* m_pPicked = nullptr;
+    std::unique_ptr<CHUDSourceWatch> m_pPickedWatch;
     uint32_t m_nPickedContainer = 0;
     uint32_t m_nPickedIndex = 0;
     uint32_t m_nPickedTemplate = 0;

@@ -478,8 +478,12 @@ uint32_t DlgCharSel::OnCharEvent(uint32_t eventId, IMessageReader* reader)
     case INLMSG_CHARDELETE_REJECTED: {
         const uint32_t reason = reader ? reader->ReadBits(32) : ~0u;
         const char* key = DeleteRejectionKey(reason);
+        CHUDBoxOwner owner(this);
         ShowOkBox(key ? GetHUDString(key) : std::u16string());
-        SelectChar(m_nSelectedChar, 1);
+        // The way back to the login (a kick, a lost connection) may have
+        // come meanwhile: nothing is chosen on a screen the player left.
+        if (owner.Shown())
+            SelectChar(m_nSelectedChar, 1);
         return 1;
     }
     case INLMSG_CHARDELETE_APPROVED:

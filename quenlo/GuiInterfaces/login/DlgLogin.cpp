@@ -14,6 +14,7 @@
 #include "DlgSystem.h"
 #include "GameStatusManage.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDEditBox.h"
@@ -553,12 +554,16 @@ uint32_t DlgLogin::OnGameEvent(uint32_t eventId, IMessageReader* reader)
         uint32_t seconds = read32();
         if (kind == kPlayTimeKindLong && seconds < DlgMessageIDLink::kLongNoticeSeconds)
             seconds = DlgMessageIDLink::kLongNoticeSeconds;
-        if (g_pDlgMessageIDLink && g_pDlgMessageIDLink->ShowPlayTimeNotice(seconds)) {
-            CloseProgress();
-            FocusBox(m_pEdtAccount, true);
-            SendReturnToLogin();
-            PostPlayerLogout();
-        }
+        CHUDBoxOwner owner(this);
+        const bool backToLogin = g_pDlgMessageIDLink && g_pDlgMessageIDLink->ShowPlayTimeNotice(seconds);
+        // The login window went only with the client's end: nothing to log
+        // out of then.
+        if (!backToLogin || !owner.Exists())
+            return 1;
+        CloseProgress();
+        FocusBox(m_pEdtAccount, true);
+        SendReturnToLogin();
+        PostPlayerLogout();
         return 1;
     }
     case INLMSG_NOTIFY_KICKOUT: {

@@ -987,7 +987,7 @@ uint32_t DlgMiniMap::OnLineSwitchResponse(IMessageReader* reader)
     const int answer = ShowTickMessageBox(int32_t(wait / 1000), caption, format, button);
     // Only the player's press asks again; a countdown that ran out, or a box
     // cancelled from outside, does not.
-    if (answer == kTickBoxPressed && owner.Exists() && MiniMapPlayer() && lineId != 0 &&
+    if (answer == kTickBoxPressed && owner.Shown() && MiniMapPlayer() && lineId != 0 &&
         m_nTargetLineId == lineId)
         SendLineSwitch(1, lineId);
     return 1;

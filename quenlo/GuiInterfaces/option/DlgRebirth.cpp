@@ -276,9 +276,10 @@ uint32_t DlgRebirth::OnGameEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_NOTIFY_DEATH_DROP_ITEM:
         if (CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenWorld)) {
-            m_pDeathDropNotice = ShowMessageBoxOK(this, [](CHUDWindow* owner, TKyvMessageBox*) {
-                static_cast<DlgRebirth*>(owner)->m_pDeathDropNotice = nullptr;
-            }, GetEmptyHUDText(), GetHUDString("IDS_DEAD_DROP"), screen);
+            // Kept by a handle the box empties however it goes (its OK, the
+            // way back to the login, the screen's end).
+            m_DeathDropNotice.Set(
+                ShowMessageBoxOK(this, nullptr, GetEmptyHUDText(), GetHUDString("IDS_DEAD_DROP"), screen));
         }
         return 1;
     case INLMSG_S2C_DEAD_STATE:
@@ -288,6 +289,12 @@ uint32_t DlgRebirth::OnGameEvent(uint32_t eventId, IMessageReader* reader)
     default:
         return 0;
     }
+}
+
+TKyvMessageBox* DlgRebirth::GetDeathDropNotice() const
+{
+    TKyvMessageBox* notice = m_DeathDropNotice.Get();
+    return notice && notice->IsVisible() ? notice : nullptr;
 }
 
 int DlgRebirth::Render(CHUDRenderMessage* message)
@@ -305,9 +312,10 @@ void DlgRebirth::Show(bool show)
     CHUDScreen* screen = GetScreen();
     if (screen)
         screen->BringToFront(this);
-    if (show && m_pDeathDropNotice && m_pDeathDropNotice->IsVisible())
+    TKyvMessageBox* notice = m_DeathDropNotice.Get();
+    if (show && notice && notice->IsVisible())
         if (CHUDScreen* active = GetWindowManager()->GetActiveScreen())
-            active->SetActiveWindow(m_pDeathDropNotice);
+            active->SetActiveWindow(notice);
 }
 
 void DlgRebirth::OnShow()

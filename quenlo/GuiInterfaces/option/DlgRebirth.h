@@ -51,7 +51,8 @@ public:
     CHUDButton* GetButton(int32_t type) const { return type >= 0 && type < 3 ? m_pButtons[type] : nullptr; }
     CHUDLabel* GetLabel() const { return m_pLabel; }
     CHUDRichLabel* GetRichLabel() const { return m_pRichLabel; }
-    TKyvMessageBox* GetDeathDropNotice() const { return m_pDeathDropNotice; }
+    // The death drop notice while it is up.
+    TKyvMessageBox* GetDeathDropNotice() const;
     uint32_t GetOptions() const { return m_nOptions; }
     const std::u16string& GetTelePointText() const { return m_strTelePoint; }
 
@@ -69,7 +70,7 @@ private:
     float m_fRemainingTime = 0.0f;
     int32_t m_bWaiting = 0;
     THUDBoxRef<CHUDMessageBox> m_ConfirmBox;
-    TKyvMessageBox* m_pDeathDropNotice = nullptr;
+    THUDBoxRef<TKyvMessageBox> m_DeathDropNotice;
     int32_t m_bPayWithSilver = 0;
     uint32_t m_nOptions = 0;
 };

@@ -153,7 +153,7 @@ void DlgSystOpt::Apply()
         CHUDBoxOwner owner(this);
         CHUDMessageBox::Show(GetHUDString("IDS_DLG_BOX_EFFECTIVE"), GetHUDString("IDS_DLG_BOXTITLE_EFFECTIVE"),
                              kHUDMessageBoxOK);
-        if (!owner.Exists())
+        if (!owner.Shown())
             return;
     }
     if (m_pVideo) {
@@ -183,7 +183,9 @@ void DlgSystOpt::Apply()
 
 void DlgSystOpt::RestoreDefaults()
 {
-    if (!sysopt::ConfirmDefaults("IDS_DLG_SYSTOPT_BOXDEFAULT"))
+    CHUDBoxOwner owner(this);
+    const bool yes = sysopt::ConfirmDefaults("IDS_DLG_SYSTOPT_BOXDEFAULT");
+    if (!owner.Shown() || !yes)
         return;
     if (m_pVideo)
         m_pVideo->LoadDefaults();

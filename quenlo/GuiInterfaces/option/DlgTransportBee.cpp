@@ -16,6 +16,7 @@
 #include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDFactoryMgr.h"
 #include "HUDFrame.h"
@@ -299,7 +300,12 @@ void DlgTransportBee::OpenRecord()
         std::u16string text;
         FormatW(text, GetHUDString("IDS_DLG_PACKAGE_OPENSLOTCOST").c_str(), FormatMoney(cost->iCost, false, 0),
                 GetCurrencyName(cost->iCoinType));
-        if (CHUDMessageBox::Show(text, GetEmptyHUDText(), kKyvBoxOK | kKyvBoxCancel) != kKyvBoxOK)
+        // The server or a logout may close the window, and another record
+        // open, while the price is asked: the record paid for is the one
+        // asked about, in the window the player still looks at.
+        CHUDBoxOwner owner(this);
+        const int32_t answer = CHUDMessageBox::Show(text, GetEmptyHUDText(), kKyvBoxOK | kKyvBoxCancel);
+        if (!owner.Shown() || answer != kKyvBoxOK || GetOpenedRecordCount() != count)
             return;
     }
     CShellRequest(INLMSG_REQUEST_OPENSLOT).U32(uint32_t(kRecordContainer)).U32(uint32_t(count)).ToServer(0);

@@ -2,6 +2,7 @@
 
 #include "DialogFactory.h"
 #include "GameOptionStore.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDRadioButton.h"
 #include "PanelSysOptGameHead.h"
@@ -43,7 +44,9 @@ int PanelSysOptGame::OnInitPanel()
     for (CHUDRadioButton* radio : {m_pRadSocial, m_pRadHead, m_pRadOther})
         radio->AddEventHandler(this, sysopt::kEventState, [this](CHUDMessage*) { SwitchSubPanel(); });
     m_pBtnDefault->AddEventHandler(this, sysopt::kEventClick, [this](CHUDMessage*) {
-        if (!sysopt::ConfirmDefaults("IDS_DLG_SYSTOPT_PAGE_BOXDEFAULT"))
+        CHUDBoxOwner owner(this);
+        const bool yes = sysopt::ConfirmDefaults("IDS_DLG_SYSTOPT_PAGE_BOXDEFAULT");
+        if (!owner.Shown() || !yes)
             return;
         if (m_pSocial && m_pSocial->IsVisible())
             m_pSocial->LoadDefaults();

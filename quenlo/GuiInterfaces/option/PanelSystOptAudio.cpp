@@ -1,6 +1,7 @@
 #include "PanelSystOptAudio.h"
 
 #include "DialogFactory.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "PanelSystOptAudioVoice.h"
 #include "SystemOptionPages.h"
@@ -28,7 +29,9 @@ int PanelSystOptAudio::OnInitPanel()
     if (!m_pBtnDefault)
         return 0;
     m_pBtnDefault->AddEventHandler(this, sysopt::kEventClick, [this](CHUDMessage*) {
-        if (sysopt::ConfirmDefaults("IDS_DLG_SYSTOPT_PAGE_BOXDEFAULT"))
+        CHUDBoxOwner owner(this);
+        const bool yes = sysopt::ConfirmDefaults("IDS_DLG_SYSTOPT_PAGE_BOXDEFAULT");
+        if (owner.Shown() && yes)
             LoadDefaults();
     });
     return 1;

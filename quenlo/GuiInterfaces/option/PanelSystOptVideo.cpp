@@ -1,6 +1,7 @@
 #include "PanelSystOptVideo.h"
 
 #include "DialogFactory.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDRadioButton.h"
 #include "PanelSystOptVideoDisplay.h"
@@ -37,7 +38,9 @@ int PanelSystOptVideo::OnInitPanel()
     for (CHUDRadioButton* radio : {m_pRadDisplay, m_pRadEffect})
         radio->AddEventHandler(this, sysopt::kEventState, [this](CHUDMessage*) { SwitchSubPanel(); });
     m_pBtnDefault->AddEventHandler(this, sysopt::kEventClick, [this](CHUDMessage*) {
-        if (!sysopt::ConfirmDefaults("IDS_DLG_SYSTOPT_PAGE_BOXDEFAULT"))
+        CHUDBoxOwner owner(this);
+        const bool yes = sysopt::ConfirmDefaults("IDS_DLG_SYSTOPT_PAGE_BOXDEFAULT");
+        if (!owner.Shown() || !yes)
             return;
         if (m_pDisplay && m_pDisplay->IsVisible())
             m_pDisplay->Load("Def");

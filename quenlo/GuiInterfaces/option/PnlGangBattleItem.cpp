@@ -65,6 +65,22 @@ bool GangRowLeaderOrDeputy()
     return false;
 }
 
+// The battle a box asked about is still in the list: the same two guilds,
+// request, start and mode.
+bool GangRowBattleListed(const PnlGangBattleItem::Battle& battle)
+{
+    if (!g_pGuildBattleSpec)
+        return false;
+    for (const GuildBattleInfoEntry& entry : g_pGuildBattleSpec->GetBattleList()) {
+        const GuildBattleData& listed = entry.stBattle;
+        if (int32_t(listed.nRequesterId) == battle.nRequester && int32_t(listed.nTargetId) == battle.nTarget &&
+            listed.nRequestTime == battle.nRequestTime && int32_t(listed.nBattleTime) == battle.nBattleTime &&
+            int32_t(listed.nMode) == battle.nMode)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PnlGangBattleItem::PnlGangBattleItem(CHUDContainer* parent) : CHUDPanel(parent) {}
@@ -191,16 +207,18 @@ void PnlGangBattleItem::OnAccept()
     std::u16string time;
     std::u16string text;
     FormatW(text, GetHUDString("IDS_DLG_GANGBATTLE_ACCEPT").c_str(), FormatGangBattleTime(time, m_Battle.nBattleTime));
-    ShowMessageBoxOKCancel(this, BoxCallback(&PnlGangBattleItem::SendAccept), nullptr, GetEmptyHUDText(), text,
-                           GetWindowManager()->GetActiveScreen());
+    const Battle asked = m_Battle;
+    ShowMessageBoxOKCancel(
+        this, [asked](CHUDWindow*, TKyvMessageBox*) { SendAccept(asked); }, nullptr, GetEmptyHUDText(), text,
+        GetWindowManager()->GetActiveScreen());
 }
 
-void PnlGangBattleItem::SendAccept(TKyvMessageBox*)
+void PnlGangBattleItem::SendAccept(const Battle& battle)
 {
-    if (!GangRowLeaderOrDeputy())
+    if (!GangRowLeaderOrDeputy() || !GangRowBattleListed(battle))
         return;
     std::tm local{};
-    if (win_localtime64(int64_t(m_Battle.nBattleTime), &local) && g_pGuildBattleSpec &&
+    if (win_localtime64(int64_t(battle.nBattleTime), &local) && g_pGuildBattleSpec &&
         g_pGuildBattleSpec->HasBattleOnWeekday(uint32_t(local.tm_wday))) {
         const std::u16string words = NumberToWords(local.tm_wday);
         std::string day;
@@ -208,7 +226,7 @@ void PnlGangBattleItem::SendAccept(TKyvMessageBox*)
         CSystemMessage::GetInstance()->ShowById(kGangRowDayTaken, day.c_str());
         return;
     }
-    SendAction(kActionAccept);
+    SendAction(battle, kActionAccept);
 }
 
 void PnlGangBattleItem::OnRefuse()
@@ -227,27 +245,29 @@ void PnlGangBattleItem::OnRefuse()
     } else {
         text = GetHUDString("IDS_DLG_GANGBATTLE_REFUSE_FREE");
     }
-    ShowMessageBoxOKCancel(this, BoxCallback(&PnlGangBattleItem::SendRefuse), nullptr, GetEmptyHUDText(), text,
-                           GetWindowManager()->GetActiveScreen());
+    const Battle asked = m_Battle;
+    ShowMessageBoxOKCancel(
+        this, [asked](CHUDWindow*, TKyvMessageBox*) { SendRefuse(asked); }, nullptr, GetEmptyHUDText(), text,
+        GetWindowManager()->GetActiveScreen());
 }
 
-void PnlGangBattleItem::SendRefuse(TKyvMessageBox*)
+void PnlGangBattleItem::SendRefuse(const Battle& battle)
 {
-    if (GangRowLeaderOrDeputy())
-        SendAction(kActionRefuse);
+    if (GangRowLeaderOrDeputy() && GangRowBattleListed(battle))
+        SendAction(battle, kActionRefuse);
 }
 
-void PnlGangBattleItem::SendAction(uint32_t action)
+void PnlGangBattleItem::SendAction(const Battle& battle, uint32_t action)
 {
     int32_t guild = 0;
     if (!GangRowOwnGuild(guild))
         return;
-    const int32_t other = m_Battle.nRequester == guild ? m_Battle.nTarget : m_Battle.nRequester;
+    const int32_t other = battle.nRequester == guild ? battle.nTarget : battle.nRequester;
     CShellRequest(INLMSG_C2D_GUILDBATTLE_REQUESTBATTLEACTION)
         .Bits(action, 8)
         .U32(uint32_t(other))
-        .U32(uint32_t(m_Battle.nBattleTime))
-        .Bits(uint32_t(m_Battle.nMode) & 0xFFFF, 16)
-        .U32(uint32_t(m_Battle.nDefender))
+        .U32(uint32_t(battle.nBattleTime))
+        .Bits(uint32_t(battle.nMode) & 0xFFFF, 16)
+        .U32(uint32_t(battle.nDefender))
         .ToServer(1);
 }

@@ -76,10 +76,13 @@ public:
     CHUDButton* GetRefuseButton() const { return m_pBtnRefuse; }
 
 private:
-    void SendAccept(TKyvMessageBox* box);
-    void SendRefuse(TKyvMessageBox* box);
+    // The answers of the boxes, for the battle each box asked about: the
+    // row may show another battle by then (the list hands its rows on), and
+    // nothing is sent for a battle the list no longer holds.
+    static void SendAccept(const Battle& battle);
+    static void SendRefuse(const Battle& battle);
     // The battle action request; nothing without guild information.
-    void SendAction(uint32_t action);
+    static void SendAction(const Battle& battle, uint32_t action);
 
     Battle m_Battle;
     CHUDLabel* m_pLblName = nullptr;

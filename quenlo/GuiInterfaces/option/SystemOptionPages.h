@@ -35,8 +35,8 @@ T* CreatePage(CHUDContainer* parent, const char* layout)
     return FinishPage(page, layout) ? page : nullptr;
 }
 
-// The Yes/No box of a default button; true unless the answer is No or the
-// box failed.
+// The Yes/No box of a default button; true only on Yes. The box runs frames:
+// its caller asks its owner check before it touches a page.
 bool ConfirmDefaults(const char* textKey);
 
 // An engine console command, formatted with one integer when given.

@@ -20,6 +20,7 @@
 #include "DlgRichMessageBox.h"
 #include "FellowRefineHint.h"
 #include "HUDBoxOwner.h"
+#include "HeldItem.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -968,10 +969,13 @@ void PnlFellowRefining::StartRefining(int32_t furnace, int32_t bagSlot)
         return;
     }
     const std::string body = GetRichMarkupOpen(1) + BuildRefineText(*refine) + GetRichMarkupClose(1);
+    // The item asked about, by its identity: the bag slot may hold another
+    // item when the box returns.
+    const CHeldItem held(*item);
     // A box that could not be shown asked nothing: no request then either.
     CHUDBoxOwner boxOwner(this);
     const int32_t answer = ShowRichMessageBox(body.c_str(), u"", 1, nullptr, 1);
-    if (answer == kRichBoxOK && boxOwner.Shown())
+    if (answer == kRichBoxOK && boxOwner.Shown() && held.Find())
         SendOperation(furnace, OP_REFINE, uint32_t(bagSlot));
 }
 

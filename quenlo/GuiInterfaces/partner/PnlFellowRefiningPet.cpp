@@ -15,6 +15,7 @@
 #include "DlgFellowFriends.h"
 #include "DlgFellowLog.h"
 #include "HUDButton.h"
+#include "HeldItem.h"
 #include "HUDFrame.h"
 #include "HUDInputBox.h"
 #include "HUDLabel.h"
@@ -416,16 +417,21 @@ void PnlFellowRefiningPet::PutBack()
     const ItemImage* item = g_pItemDAO ? g_pItemDAO->GetItem(kPetWorn, kPetSlot) : nullptr;
     if (!item)
         return;
-    const ItemImage copy = *item;
+    // Another partner may stand in the slot when the question returns.
+    const CHeldItem held(*item);
     if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"), GetEmptyHUDText(),
                              kPetConfirmFlags) != 1)
         return;
+    const ItemImage* still = held.Find();
+    if (!still)
+        return;
+    const uint32_t stack = still->nStackCount;
     const int32_t empty = g_pItemDAO ? g_pItemDAO->GetFirstEmptySlot(kPetBag) : -1;
     if (empty < 0) {
         CSystemMessage::GetInstance()->ShowById(kPetMsgBagFull);
         return;
     }
-    MoveItem(kPetWorn, kPetSlot, kPetBag, uint32_t(empty), copy.nStackCount);
+    MoveItem(kPetWorn, kPetSlot, kPetBag, uint32_t(empty), stack);
 }
 
 bool PnlFellowRefiningPet::ChangePartner(CHUDWindow* source)
@@ -436,13 +442,16 @@ bool PnlFellowRefiningPet::ChangePartner(CHUDWindow* source)
     const ItemImage* item = g_pItemDAO->GetItem(GetSlotContainer(slot), uint32_t(GetSlotIndex(slot)));
     if (!item)
         return false;
-    const ItemImage copy = *item;
+    // The slot dragged from may hold another partner when the question
+    // returns.
+    const CHeldItem held(*item);
     CCursorMgr* cursors = CCursorMgr::GetInstance();
     cursors->Unlock();
     cursors->SetDefaultCursor();
     if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"), GetEmptyHUDText(),
                              kPetConfirmFlags) == 1)
-        MoveItem(copy.byContainer, copy.bySlot, kPetWorn, kPetSlot, copy.nStackCount);
+        if (const ItemImage* still = held.Find())
+            MoveItem(still->byContainer, still->bySlot, kPetWorn, kPetSlot, still->nStackCount);
     return true;
 }
 

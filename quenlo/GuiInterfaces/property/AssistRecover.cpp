@@ -20,6 +20,9 @@
 
 namespace {
 
+// A recovery use is waiting on its question.
+bool g_bRecoverUseWaits = false;
+
 constexpr uint32_t kRecoverAction = 125;
 // The HP and MP entries: their current and maximum values.
 constexpr uint32_t CHAR_DATA::*kRecoverValue[2] = {&CHAR_DATA::nHp, &CHAR_DATA::nMp};
@@ -118,9 +121,13 @@ void CAssistRecover::SaveSettings(UserProfile& profile) const
 
 void CAssistRecover::Update()
 {
+    // A use that waits on its question (the bind question) runs frames,
+    // and with them this update again: one question at a time.
+    if (g_bRecoverUseWaits)
+        return;
     for (size_t entry = 0; entry < AssistRecoverSetting::kEntries; ++entry)
-        if (NeedsRecovery(entry))
-            UseItem(entry);
+        if (NeedsRecovery(entry) && UseItem(entry))
+            return;
 }
 
 bool CAssistRecover::NeedsRecovery(size_t entry) const
@@ -140,15 +147,15 @@ bool CAssistRecover::NeedsRecovery(size_t entry) const
     return value < std::min<int64_t>(m_Setting.nPoint[entry], maximum);
 }
 
-void CAssistRecover::UseItem(size_t entry)
+bool CAssistRecover::UseItem(size_t entry)
 {
     const float now = GetHUDSystem() ? GetHUDSystem()->GetTime() : 0.0f;
     const float since = now - m_fLastUse[entry];
     if (since > kRecoverEpsilon && since < kUseGap)
-        return;
+        return false;
     const ItemTemplate* data = RecoverTemplate(m_Setting.nItem[entry]);
     if (!data || !g_pItemDAO)
-        return;
+        return false;
     const ITEM_INSTANCE* item = nullptr;
     if (data->nItemType == kRecoverTypeDrug) {
         item = g_pItemDAO->FindItemByTemplate(CItemDAO::kContainerBag, data->nTemplateId, 0);
@@ -162,12 +169,17 @@ void CAssistRecover::UseItem(size_t entry)
                 m_pReplaceHook(m_pReplaceContext, entry, item);
         }
     } else {
-        return;
+        return false;
     }
     float total = 0.0f, elapsed = 0.0f;
     const bool cooling = g_pItemDAO->GetItemCooldown(&total, &elapsed, data->nTemplateId) != 0;
-    if (item && (!cooling || total <= kRecoverEpsilon)) {
-        m_fLastUse[entry] = now;
-        UseBagItem(nullptr, item);
-    }
+    if (!item || (cooling && total > kRecoverEpsilon))
+        return false;
+    m_fLastUse[entry] = now;
+    g_bRecoverUseWaits = true;
+    UseBagItem(nullptr, item);
+    // The question's frames may have taken the assistant, and this with
+    // it, away: nothing of it is touched any more.
+    g_bRecoverUseWaits = false;
+    return true;
 }

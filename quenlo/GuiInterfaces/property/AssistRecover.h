@@ -70,7 +70,8 @@ public:
     bool NeedsRecovery(size_t entry) const;
 
 private:
-    void UseItem(size_t entry);
+    // True when the item was used: the use may have waited on a question.
+    bool UseItem(size_t entry);
 
     AssistRecoverSetting m_Setting;
     float m_fLastUse[AssistRecoverSetting::kEntries] = {};

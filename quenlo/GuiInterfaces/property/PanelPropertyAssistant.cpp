@@ -470,10 +470,12 @@ void PanelPropertyAssistant::AutoRepairWhenDue()
 
 void PanelPropertyAssistant::OnDialogUpdate()
 {
-    if (m_pRecover->IsOn())
-        m_pRecover->Update();
     if (m_bFighting)
         m_pBattle->Update();
+    // Last: a use may ask (the bind question), and its frames may take this
+    // tab away.
+    if (m_pRecover->IsOn())
+        m_pRecover->Update();
 }
 
 void PanelPropertyAssistant::OnEatButton()

@@ -460,7 +460,8 @@ void PanelPropertyEquipment::ConfirmTakeOff(int32_t kind, int32_t position, CHUD
         return;
     if (m_pConfirmBox)
         return;
-    m_Pending = PendingTakeOff{kind, std::string(ItemView{item}.Key()), position, target, -1};
+    m_Pending = PendingTakeOff{kind, std::string(ItemView{item}.Key()), position, target,
+                               target ? std::make_shared<CHUDSourceWatch>(target) : nullptr, -1};
     m_pConfirmBox = ShowMessageBoxOKCancel(
         this, [this](CHUDWindow*, TKyvMessageBox*) { OnTakeOffConfirmed(); }, nullptr, GetEmptyHUDText(),
         GetHUDString("IDS_PNLPROPEQUIP_MESSAGE_BOX"), GetWindowManager()->FindScreen(kScreenWorld));
@@ -495,8 +496,8 @@ void PanelPropertyEquipment::ContinuePendingMove(CHUDSlot* bagSlot)
         return;
     if (m_Pending->nKind == kTakeOffToAlteration)
         PutItemToAlteration(item);
-    else if (m_Pending->pTarget)
-        DropItemOnAlterationSlot(uint32_t(m_Pending->pTarget->GetSlotKind()), item, m_Pending->pTarget);
+    else if (CHUDSlot* target = m_Pending->Target())
+        DropItemOnAlterationSlot(uint32_t(target->GetSlotKind()), item, target);
     m_Pending.reset();
 }
 

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "HUDEventSource.h"
 #include "HUDPanel.h"
 #include "ltbasedefs.h"
 
@@ -88,8 +90,13 @@ private:
         int32_t nKind;
         std::string strKey;
         int32_t nSource;
+        // The alteration slot dropped on, another window's: reached only
+        // while it lives (the box and the server's move confirmation run
+        // in between).
         CHUDSlot* pTarget;
+        std::shared_ptr<CHUDSourceWatch> pTargetWatch;
         int32_t nBagIndex;
+        CHUDSlot* Target() const { return pTargetWatch && pTargetWatch->Alive() ? pTarget : nullptr; }
     };
 
     static bool IsDropContainer(int32_t container);

@@ -15,6 +15,7 @@
 #include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "HUDBoxOwner.h"
+#include "HeldItem.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -376,6 +377,9 @@ void DlgBusiness::SellItem(CHUDSlot* bagSlot)
     if (CHUDMessageBox* box = m_OpenBox.Get())
         box->OnCancel();
     m_bSellPending = true;
+    // The goods asked about, by their identity: the bag slot may hold other
+    // goods when the box returns.
+    const CHeldItem held(*item);
     CHUDBoxOwner owner(this);
     const int32_t answer =
         CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel, &m_OpenBox);
@@ -383,7 +387,8 @@ void DlgBusiness::SellItem(CHUDSlot* bagSlot)
     // sale was dropped meanwhile) sells nothing.
     if (!owner.Exists())
         return;
-    if (answer != kHUDMessageBoxOK || !owner.Shown() || !m_bSellPending) {
+    const ItemImage* still = owner.Shown() ? held.Find() : nullptr;
+    if (answer != kHUDMessageBoxOK || !still || !m_bSellPending) {
         m_bSellPending = false;
         return;
     }

@@ -9,6 +9,7 @@
 #include "DlgGuideSystem.h"
 #include "DlgRichMessageBox.h"
 #include "HUDButton.h"
+#include "HeldItem.h"
 #include "HUDMessage.h"
 #include "HUDMessageBox.h"
 #include "HUDSlot.h"
@@ -108,7 +109,7 @@ void DlgJudge::ShowHelp()
         ShowGuideBookHelp(topic);
 }
 
-bool DlgJudge::Open(int64_t fee, uint32_t container, uint32_t position)
+bool DlgJudge::Open(int64_t fee, CHeldItem item)
 {
     if (fee <= 0) {
         CHUDMessageBox::Show(GetHUDString("IDS_JUDGE_ISJUDGE"), std::u16string(), kHUDMessageBoxOK, &m_OpenBox);
@@ -119,9 +120,15 @@ bool DlgJudge::Open(int64_t fee, uint32_t container, uint32_t position)
     if (text.empty())
         return false;
     const int32_t answer = ShowRichMessageBox(text.c_str(), std::u16string(), kJudgeQuestionButtons, &m_OpenRichBox);
-    if (answer != kRichBoxOK)
+    // The fee asked about is the item's that stood there when asked: another
+    // item in its slot is not appraised.
+    if (answer != kRichBoxOK || !item.Find())
         return false;
-    CShellRequest(INLMSG_ITEM_JUDGE_REQUEST).Bits(1, 8).Bits(container & 0xFF, 8).Bits(position & 0xFFFF, 16).ToServer();
+    CShellRequest(INLMSG_ITEM_JUDGE_REQUEST)
+        .Bits(1, 8)
+        .Bits(item.GetContainer() & 0xFF, 8)
+        .Bits(item.GetIndex() & 0xFFFF, 16)
+        .ToServer();
     return true;
 }
 

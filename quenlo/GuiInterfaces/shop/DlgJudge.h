@@ -12,6 +12,7 @@
 #include "JugdeSpec.h"
 
 class CHUDButton;
+class CHeldItem;
 class CHUDMessageBox;
 class CHUDSlot;
 class DlgRichMessageBox;
@@ -37,7 +38,7 @@ public:
     using CHUDDialog::Open;
     // Asks to appraise the item at the place for the fee; whether the
     // request went out.
-    bool Open(int64_t fee, uint32_t container, uint32_t position);
+    bool Open(int64_t fee, CHeldItem item);
     void Retry();
     void Take();
     // One step of the wheel at the engine's time and frame time.

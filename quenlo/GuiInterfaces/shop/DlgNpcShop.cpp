@@ -19,6 +19,7 @@
 #include "DlgRichMessageBox.h"
 #include "DlgSystemPrompt.h"
 #include "HUDBoxOwner.h"
+#include "HeldItem.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "HUDRadioButton.h"
@@ -260,11 +261,14 @@ void DlgNpcShop::RunRepairMode()
     LockShopCursor(kShopRepairCursor);
     CSlotDragData payload;
     CHUDDragMessage drag(m_pBtnRepair, &payload);
+    // A drop inside the loop may ask and the window go meanwhile.
+    CHUDBoxOwner owner(this);
     GetWindowManager()->RunModal(&drag);
     if (g_pDlgSystemPrompt)
         g_pDlgSystemPrompt->AddText(GetHUDString("IDS_DLG_SHOP_REPAIR_CANCEL"), 0xFFFFFFFFu);
     RestoreShopCursor();
-    m_bRepairMode = false;
+    if (owner.Exists())
+        m_bRepairMode = false;
 }
 
 void DlgNpcShop::OnRepairDragQuery(CHUDMessage* message)
@@ -341,7 +345,7 @@ void DlgNpcShop::OnJudgeDrop(CHUDMessage* message)
         if (data && g_pDlgJudge) {
             // The appraisal asks in a box first.
             CHUDBoxOwner owner(this);
-            const bool opened = g_pDlgJudge->Open(int64_t(data->iJudgeFee), kShopBag, item->bySlot);
+            const bool opened = g_pDlgJudge->Open(int64_t(data->iJudgeFee), CHeldItem(*item));
             if (!owner.Exists())
                 return;
             m_bJudgeResult = opened;

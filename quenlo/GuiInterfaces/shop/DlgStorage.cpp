@@ -13,6 +13,7 @@
 #include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDMessage.h"
@@ -357,7 +358,12 @@ void DlgStorage::OpenSlot()
         return;
     const std::u16string text = cost->iCost == 0 ? GetHUDString("IDS_DLG_PACKAGE_OPENSLOTFREE")
                                                  : StorageCostText("IDS_DLG_PACKAGE_OPENSLOTCOST", *cost);
-    if (CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK)
+    // The warehouse may close, and another position open, while the price is
+    // asked: the position paid for is the one asked about, in the
+    // warehouse the player still looks at.
+    CHUDBoxOwner owner(this);
+    const int32_t answer = CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel);
+    if (answer == kHUDMessageBoxOK && owner.Shown() && m_nOpened == position)
         CShellRequest(INLMSG_REQUEST_OPENSLOT).U32(kContainer).U32(uint32_t(position)).ToServer();
 }
 

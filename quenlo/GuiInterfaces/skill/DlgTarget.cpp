@@ -563,7 +563,11 @@ void DlgTarget::OpenMenu()
 
 void DlgTarget::RunMenuItem(int32_t item)
 {
-    const char* name = m_strTargetName.c_str();
+    // A copy, and the target's id, taken first: the society actions may ask,
+    // and a target change during the question changes the members.
+    const std::string target = m_strTargetName;
+    const char* name = target.c_str();
+    const uint64_t targetId = m_nTargetId;
     switch (item) {
     case kItemWhisper:
         if (CChatMgr* chat = CChatMgr::GetInstance())
@@ -580,7 +584,7 @@ void DlgTarget::RunMenuItem(int32_t item)
         break;
     case kItemFollow:
         if (CPlayerController* controller = CPlayerController::GetInstance())
-            controller->StartFollow(m_nTargetId);
+            controller->StartFollow(targetId);
         break;
     case kItemAction1617:
         SendSocietyAction(1617, name, 0, "");
@@ -603,7 +607,7 @@ void DlgTarget::RunMenuItem(int32_t item)
     case kItemDuel:
         SendSocietyAction(1536, name, 0, "");
         if (g_pDlgPeaceDuel)
-            g_pDlgPeaceDuel->m_nOpponentId = uint32_t(m_nTargetId);
+            g_pDlgPeaceDuel->m_nOpponentId = uint32_t(targetId);
         break;
     default:
         break;

@@ -15,6 +15,7 @@
 #include "DlgSociality.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
@@ -418,8 +419,12 @@ void PanelSocialityClan::AddMember()
         return;
     }
     std::u16string name;
+    // The clan page may close (a logout, the window hidden) while the name
+    // is typed: a request goes only from the page the player still sees.
+    CHUDBoxOwner owner(this);
     if (CHUDInputBox::Show(name, GetHUDString("IDS_DLG_SOCIAL_CLAN_ADDMEMBERMSG"), u"", 1 | 8, u"",
-                           kClanNameLength) != 1)
+                           kClanNameLength) != 1 ||
+        !owner.Shown())
         return;
     if (g_pDlgSociality)
         g_pDlgSociality->RequestAddClanMember(SocialityList::ToUtf8(name).c_str());
@@ -436,9 +441,11 @@ void PanelSocialityClan::OpenPosts()
 void PanelSocialityClan::Donate()
 {
     int32_t amount = 0;
+    CHUDBoxOwner owner(this);
     if (DlgMoneyInputBox::DoModal(&amount, DlgMoneyInputBox::kHideWen | DlgMoneyInputBox::kFocusLiang,
                                   GetHUDString("IDS_DLG_SOCIAL_CLAN_DONATE"), GetHUDString("IDS_CURRENCY_SILVER")) !=
-        DlgMoneyInputBox::kConfirmed)
+            DlgMoneyInputBox::kConfirmed ||
+        !owner.Shown())
         return;
     SendSocietyAction(775, "", amount, "");
 }
@@ -452,11 +459,12 @@ void PanelSocialityClan::EditNotice()
     box->SetCaption(GetHUDString("IDS_DLG_SOCIAL_UPDATENOTICE_LABEL"));
     box->SetText(SocialityList::Text(clan->szNotice, sizeof(clan->szNotice)));
     box->SetMaxLength(kClanNoticeLength);
+    CHUDBoxOwner owner(this);
     box->ShowModal();
     const bool accepted = box->GetResult() == 1;
     const std::string text = SocialityList::ToUtf8(box->GetText());
     delete box;
-    if (accepted && g_pDlgSociality)
+    if (accepted && owner.Shown() && g_pDlgSociality)
         g_pDlgSociality->RequestClanNotice(text.c_str());
 }
 
@@ -465,8 +473,10 @@ void PanelSocialityClan::DeleteSelected()
     const std::u16string name = SelectedName();
     if (name.empty())
         return;
+    CHUDBoxOwner owner(this);
     if (CHUDMessageBox::Show(ClanFormat(GetHUDString("IDS_DLG_SOCIAL_CLAN_CONFIRMDELETE"), name), u"",
-                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes)
+                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes ||
+        !owner.Shown())
         return;
     if (g_pDlgSociality)
         g_pDlgSociality->RequestRemoveClanMember(SocialityList::ToUtf8(name).c_str());
@@ -474,8 +484,10 @@ void PanelSocialityClan::DeleteSelected()
 
 void PanelSocialityClan::Quit()
 {
+    CHUDBoxOwner owner(this);
     if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_SOCIAL_CLAN_LEAVECLAN"), u"",
-                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes)
+                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes ||
+        !owner.Shown())
         return;
     if (g_pDlgSociality)
         g_pDlgSociality->RequestLeaveClan();

@@ -17,6 +17,7 @@
 #include "GameObjectBase.h"
 #include "GuiTextFormats.h"
 #include "HUDBoxOwner.h"
+#include "HeldItem.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
 #include "HUDLabel.h"
@@ -463,10 +464,13 @@ void PnlStallHost::RunPriceDialog(CSlotObject* object, uint32_t page, uint32_t i
         }
         return;
     }
+    // The bag item put on sale, by its identity: the bag slot may hold
+    // another item when the price comes back.
+    const CHeldItem held = bagSlot != uint32_t(-1) ? CHeldItem::At(kStallBagContainer, bagSlot) : CHeldItem();
     // The dialog's slot holds the object from here on.
     CHUDBoxOwner owner(this);
     if (g_pDlgStall_SetUniPrice->Run(object, count, price, page == CStallSpec::kPageSale, name.c_str()) != 1 ||
-        !owner.Shown() || !g_pDlgStall_SetUniPrice || !g_pStallSpec)
+        !owner.Shown() || !g_pDlgStall_SetUniPrice || !g_pStallSpec || (held.Held() && !held.Find()))
         return;
     uint32_t newPrice = 0;
     uint32_t newCount = 0;
@@ -576,10 +580,12 @@ void PnlStallHost::Reset()
 void PnlStallHost::EditBillboard()
 {
     std::u16string text;
+    // The stall may close while the name is typed.
+    CHUDBoxOwner owner(this);
     const int32_t answer = CHUDInputBox::Show(text, GetHUDString("IDS_DLG_STALLHOST_LBLEDIT_BILLBOARD"),
                                               std::u16string(), kHostInputFlags, std::u16string(), kBillboardChars,
                                               &m_BillboardInput);
-    if (answer == kHUDInputBoxOK && g_pStallSpec)
+    if (answer == kHUDInputBoxOK && owner.Shown() && g_pStallSpec)
         g_pStallSpec->RequestChangeShopName(HostNarrow(text).c_str());
 }
 
@@ -597,11 +603,13 @@ void PnlStallHost::EditOwnerMessage()
     box->SetText(current);
     box->SetMaxLength(kOwnerMessageChars);
     m_MessageInput.Set(box);
+    // The stall may close while the message is typed.
+    CHUDBoxOwner owner(this);
     box->ShowModal();
     const int32_t result = box->GetResult();
     const std::u16string text = box->GetText();
     delete box;
-    if (result == kHUDInputBoxOK && text != current && g_pStallSpec && g_pDlgStallHost)
+    if (result == kHUDInputBoxOK && owner.Shown() && text != current && g_pStallSpec && g_pDlgStallHost)
         g_pStallSpec->RequestLeaveMessage(g_pDlgStallHost->GetStallOwner(), HostNarrow(text).c_str(), 0);
 }
 

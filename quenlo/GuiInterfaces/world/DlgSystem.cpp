@@ -13,7 +13,6 @@
 #include "DlgGuideSystem.h"
 #include "DlgLogoutConfirm.h"
 #include "GuideManage.h"
-#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -302,21 +301,23 @@ uint32_t DlgSystem::OnLogoutNotify(uint32_t, IMessageReader* reader)
         dialog->Open();
         return 1;
     }
-    m_bLogoutConfirmed = false;
-    CHUDBoxOwner owner(this);
     const int answer = ShowTickMessageBox(int32_t(seconds), GetHUDString("IDS_DLG_QUIT_CHARSELECT"),
                                           GetHUDString("IDS_DLG_QUIT_TIME"), GetHUDString("IDS_DLG_QUIT_RSUMEGAME"),
                                           &m_TickBox);
-    // The return to the character selection cancels the box as well: only
-    // the player's resume, before the server confirmed, cancels the logout.
-    if (answer == kTickBoxPressed && owner.Exists() && !m_bLogoutConfirmed)
+    // The server's confirmation and the return to the character selection
+    // cancel the box: only the player's resume, before the server
+    // confirmed, cancels the logout. Nothing of this window is read: the
+    // menu is hidden, and may go, while the countdown runs.
+    if (answer == kTickBoxPressed)
         CShellRequest(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT).ToServer(0);
     return 1;
 }
 
 uint32_t DlgSystem::OnLogoutConfirm(uint32_t, IMessageReader*)
 {
-    m_bLogoutConfirmed = true;
+    // The countdown is over: a resume no longer counts.
+    if (CDlgTickMessageBox* box = m_TickBox.Get())
+        box->OnCancel();
     if (m_bQuitToDesktop) {
         CShellRequest(INLMSG_REQUEST_SERVER_LOGOUT).ToServer(0);
         if (g_pLTClient)

@@ -72,9 +72,6 @@ private:
     CHUDButton* m_pBtnItemLock = nullptr;
 
     bool m_bQuitToDesktop = false;
-    // The server confirmed the logout whose countdown runs: the countdown
-    // box that the way back closes was not resumed by the player.
-    bool m_bLogoutConfirmed = false;
     bool m_bPlayerLoggedIn = false;
     THUDBoxRef<CDlgTickMessageBox> m_TickBox;
     CHUDDialog* m_pLogoutDialog = nullptr;
