@@ -44,9 +44,10 @@ For every call of a waiting function it reports:
   local or a parameter), after the call without the owner check (a
   CHUDBoxOwner made before the call) asked between: Shown() before any
   read; Exists() only where what follows merely tidies the caller's own
-  state (a member set or cleared, a Clear..., Reset..., Restore...,
-  Release..., End..., Stop..., Unlock..., Enable..., Hide... or Close... of
-  its own). A pointer assigned again after the call is found again, and an
+  state (a member set, cleared or tested, a Clear..., Reset...,
+  Restore..., Release..., End..., Stop..., Unlock..., Enable..., Hide...,
+  Close..., Remove... or Focus... of its own or of a part it holds, its
+  own Show(false)). A pointer assigned again after the call is found again, and an
   out-parameter only stored into is the caller's own. "After" follows the
   function's statements from the call: out of the blocks it stands in, past
   the other branches of its if, to the first return every path reaches;
@@ -1226,7 +1227,7 @@ class Resolver:
 # --requests: a request to the server after a wait is reported like a read.
 REQUESTS = [False]
 NUMBER_RETURN = re.compile(r'\b(?:u?int\d*_t|int|long|unsigned|short|HUDRC\w*)\b')
-TIDY = re.compile(r'(?:Clear|Reset|Restore|Release|End|Stop|Unlock|Enable|Hide|Close)\w*$')
+TIDY = re.compile(r'(?:Clear|Reset|Restore|Release|End|Stop|Unlock|Enable|Hide|Close|Remove|Focus)\w*$')
 
 
 def all_members(index, cls):
@@ -1289,9 +1290,17 @@ def uses_after(text, fn, call, members, pointers, own_boxes):
 def tidies(region, offset, name, kind):
     """Whether the read at offset only tidies the caller's own state."""
     after = region[offset + len(name):offset + len(name) + 60]
+    # Handed to one of its own tidying calls (FocusBox(m_pEdtAccount, ...)).
+    inside = re.search(r'(?<![\w.>:])(\w+)\s*\([^;()]*$', region[max(0, offset - 120):offset])
+    if kind == 'a member' and inside and TIDY.match(inside.group(1)):
+        return True
     if kind == 'a member':
+        # Set, cleared, tested, or its own part tidied (m_pPart->RemoveState).
         return bool(re.match(r'\s*=(?!=)', after) or
-                    re.match(r'\s*\.\s*(?:clear|reset|Clear|Reset)\s*\(\s*\)', after))
+                    re.match(r'\s*\.\s*(?:clear|reset)\s*\(\s*\)', after) or
+                    re.match(r'\s*(?:\)|&&|\|\|)', after) or
+                    re.match(r'\s*(?:->|\.)\s*(\w+)\s*\(', after) and
+                    TIDY.match(re.match(r'\s*(?:->|\.)\s*(\w+)', after).group(1)))
     if kind == 'a member function':
         return bool(TIDY.match(name) or (name == 'Show' and re.match(r'\s*\(\s*false\s*\)', after)))
     return False

@@ -213,6 +213,8 @@ void DlgPlanted::Tidy()
     if (!owner.Exists())
         return;
     m_bAsking = false;
+    if (m_pPart)
+        m_pPart->EndModal(0);
 }
 
 // 13: Exists() followed by a read.

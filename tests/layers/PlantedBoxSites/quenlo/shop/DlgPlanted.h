@@ -56,4 +56,5 @@ private:
     uint32_t m_nCount = 0;
     bool m_bAsking = false;
     bool m_bDragging = false;
+    CHUDDialog* m_pPart = nullptr;
 };
