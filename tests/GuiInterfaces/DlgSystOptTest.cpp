@@ -792,13 +792,12 @@ TEST_F(DlgSystOptTest, AYesAfterTheWindowWentLoadsNoDefaults)
                  {"video", Gone::MadeAnew}, {"audio", Gone::MadeAnew}, {"game", Gone::MadeAnew}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.gone == Gone::Logout ? " logout" : " made anew"));
-        g_pSystemSetting->SetSetting("FxDetail", 0);
-        g_pSystemSetting->SetSetting("SceneMusic", 55);
-        g_pSystemSetting->SetSetting("ShowPartner01", 1);
-        g_GameOptionStore.m_nRejectTeam = 1;
-        g_DefGameOptionStore.m_nRejectTeam = 0;
         DlgSystOpt* dialog = Load();
         ASSERT_NE(dialog, nullptr);
+        // The sound off and quieter than its defaults: its defaults would
+        // switch it on at once.
+        g_pSystemSetting->SetSetting("SceneMusic", 55);
+        g_pSystemSetting->SetSetting("SoundTurnOn", 0);
         dialog->Show(true);
         CHUDButton* button = dialog->m_pBtnDefault;
         const std::string page = c.name;
