@@ -407,6 +407,26 @@ TEST_F(DlgBusinessTest, AYesAfterTheBuyPanelClosedBuysNothing)
     EXPECT_FALSE(m_pBuy->IsActive());
 }
 
+// The shop hidden while the price-change question is up: the Yes that
+// follows buys nothing for the shop the player left (the hide closed the
+// panel, and the shop no longer shows).
+TEST_F(DlgBusinessTest, AYesAfterTheShopWasHiddenBuysNothing)
+{
+    SetPrices(13);
+    Inventory(5000, kBusinessTestShop);
+    m_pShop->GetBuyButton(3)->Click();
+    SetQuantity(2);
+    m_pBuy->Buy();
+    ASSERT_TRUE(m_pBuy->IsActive());
+    ClearSent();
+    AnswerBox(2, u"", [this] { m_pShop->Show(false); });
+    Response(130, 2);
+    EXPECT_EQ(m_Boxes, std::vector<std::u16string>{Text("IDS_DLGNPCSHOP_PRICECHANGE_BUYCONFIR")});
+    // Only the hide's end of the trade goes out.
+    EXPECT_EQ(RequestIds(), std::vector<uint32_t>{INLMSG_TRADE_FINISH});
+    EXPECT_FALSE(m_pBuy->IsActive());
+}
+
 TEST_F(DlgBusinessTest, TheRunEndsOnlyInBusinessModeAndEveryHideFinishesTheTrade)
 {
     SetPrices(13);

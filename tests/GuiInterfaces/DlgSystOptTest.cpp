@@ -559,6 +559,41 @@ TEST_F(DlgSystOptTest, ApplyWarnsBeforeAnythingIsSavedAfterAResolutionChange)
     EXPECT_EQ(m_Recording.m_nPartners, 1);
 }
 
+// The restart notice runs frames: the options window made anew while it
+// waits is neither saved from nor hidden afterwards, whether OK was clicked
+// or Enter pressed; the new window stays as it was made.
+TEST_F(DlgSystOptTest, AWindowMadeAnewWhileTheRestartNoticeWaitsIsNotTouchedAfterIt)
+{
+    g_pSystemSetting->SetStringList("PPI", {"800*600", "1024*768"});
+    g_pSystemSetting->SetSetting("DefPPI", 0);
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "OK");
+        g_pSystemSetting->SetSetting("PPI", 0);
+        DlgSystOpt* dialog = Load();
+        ASSERT_NE(dialog, nullptr);
+        dialog->Show(true);
+        Display()->m_pCbxDefinition->SetCurSel(1);
+        DlgSystOpt* again = nullptr;
+        AnswerBox(1, u"", [&] {
+            GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(dialog, true);
+            again = Load();
+            again->Show(true);
+        });
+        if (enter) {
+            GetWindowManager()->GetActiveScreen()->SetFocusWindow(dialog);
+            m_pBed->PressKey(13);
+        } else {
+            dialog->m_pBtnOK->Click();
+        }
+        EXPECT_EQ(m_Boxes.size(), 1u);
+        m_Boxes.clear();
+        EXPECT_EQ(Stored("PPI"), 0);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->IsVisible());
+        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(again, true);
+    }
+}
+
 TEST_F(DlgSystOptTest, CancelReloadsAndRestoreDefaultsAppliesOnlyTheSound)
 {
     DlgSystOpt* dialog = Load();

@@ -76,8 +76,11 @@ int DlgSystOpt::OnInitDialog()
     m_pBtnClose->AddEventHandler(this, sysopt::kEventClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnDefault->AddEventHandler(this, sysopt::kEventClick, [this](CHUDMessage*) { RestoreDefaults(); });
     m_pBtnOK->AddEventHandler(this, sysopt::kEventClick, [this](CHUDMessage*) {
+        // Apply may ask first (a restart notice): the window may go meanwhile.
+        CHUDBoxOwner owner(this);
         Apply();
-        Show(false);
+        if (owner.Exists())
+            Show(false);
     });
     m_pBtnCancel->AddEventHandler(this, sysopt::kEventClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnApply->AddEventHandler(this, sysopt::kEventClick, [this](CHUDMessage*) { Apply(); });
@@ -113,8 +116,10 @@ void DlgSystOpt::Show(bool show)
 void DlgSystOpt::OnKeyDown(CHUDKeyMessage* message)
 {
     if (message && message->m_Key == kKeyEnter) {
+        CHUDBoxOwner owner(this);
         Apply();
-        Show(false);
+        if (owner.Exists())
+            Show(false);
         return;
     }
     if (message && message->m_Key == kKeyEscape) {

@@ -421,10 +421,10 @@ void DlgBusiness::OnActionResponse(uint32_t price, uint32_t result)
         CHUDBoxOwner buyOwner(buy);
         const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_DLGNPCSHOP_PRICECHANGE_BUYCONFIR"),
                                                     std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo);
-        // The buy goes only while the panel still holds the goods asked
-        // about (it waits hidden for the answer): one closed meanwhile has
-        // dropped them (its goods index is back at 0).
-        if (buyOwner.Exists() && answer == kHUDMessageBoxYes && buy->IsActive())
+        // The buy goes only while the shop still shows and the panel still
+        // holds the goods asked about (it waits hidden for the answer): one
+        // closed meanwhile has dropped them (its goods index is back at 0).
+        if (answer == kHUDMessageBoxYes && owner.Shown() && buyOwner.Exists() && buy->IsActive())
             buy->SendBuy();
         else if (buyOwner.Exists())
             buy->Close();

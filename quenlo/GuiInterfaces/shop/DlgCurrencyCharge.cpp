@@ -9,6 +9,7 @@
 #include "DlgCurrencyExchange.h"
 #include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
+#include "HUDBoxOwner.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"
 #include "HUDLabel.h"
@@ -200,8 +201,11 @@ void DlgCurrencyCharge::Charge()
         return;
     const int64_t gold = int64_t(g_pCurrencyManageSpec->GetChargeRate()) * points;
     if (int64_t(GetGoldAmount()) + gold >= kMoneyCap) {
+        // The notice runs frames: the window may go meanwhile.
+        CHUDBoxOwner owner(this);
         ShowGoldTradeError("IDS_DLG_MALL_GOLDTRADE_GOLD_OVERFLOW");
-        ResetInput();
+        if (owner.Exists())
+            ResetInput();
         return;
     }
     std::u16string text;

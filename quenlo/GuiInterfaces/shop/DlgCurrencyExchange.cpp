@@ -254,9 +254,13 @@ void DlgCurrencyExchange::Exchange(const Side& side)
         return;
     const int64_t gained = amount * Rate(side);
     if (Balance(side.toType) + gained >= kMoneyCap) {
+        // The notice runs frames: the window may go meanwhile.
+        CHUDBoxOwner owner(this);
         ShowGoldTradeError(side.overflowKey);
-        ClearSide(side);
-        UpdatePreview(side);
+        if (owner.Shown()) {
+            ClearSide(side);
+            UpdatePreview(side);
+        }
         return;
     }
     std::u16string text;

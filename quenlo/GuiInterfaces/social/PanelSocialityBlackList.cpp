@@ -152,11 +152,14 @@ void PanelSocialityBlackList::ConfirmRemove(const std::u16string& name, uint32_t
     FormatW(question, GetHUDString("IDS_DLG_SOCIALITY_DELETE_BLACKLIST").c_str(), name);
     if (question.size() > kBlackListQuestionLength)
         question.resize(kBlackListQuestionLength);
+    // The name the player is asked about is kept: the box runs server
+    // messages, and the caller's text may change or go meanwhile.
+    const std::string target = SocialityList::ToUtf8(name);
     // Only a Yes removes: a box that could not open asks nobody.
     if (CHUDMessageBox::Show(question, GetHUDString("IDS_PLEASE_CONFIRM"), kHUDMessageBoxYes | kHUDMessageBoxNo) !=
         kHUDMessageBoxYes)
         return;
-    SendSocietyAction(260, SocialityList::ToUtf8(name).c_str(), int32_t(charId), "");
+    SendSocietyAction(260, target.c_str(), int32_t(charId), "");
 }
 
 void PanelSocialityBlackList::RunMenuCommand(int32_t id)

@@ -239,11 +239,14 @@ void PanelSocialityEnemy::OnRowChosen()
 void PanelSocialityEnemy::ConfirmAction(int32_t type, const std::u16string& question, const std::u16string& name,
                                         uint32_t charId)
 {
+    // The name asked about is kept: the box runs server messages, and the
+    // caller's text may change or go meanwhile.
+    const std::string target = SocialityList::ToUtf8(name);
     // Only a Yes acts: a box that could not open asks nobody.
     if (CHUDMessageBox::Show(question, GetHUDString("IDS_PLEASE_CONFIRM"), kHUDMessageBoxYes | kHUDMessageBoxNo) !=
         kHUDMessageBoxYes)
         return;
-    SendSocietyAction(type, SocialityList::ToUtf8(name).c_str(), int32_t(charId), "");
+    SendSocietyAction(type, target.c_str(), int32_t(charId), "");
 }
 
 void PanelSocialityEnemy::DeleteSelected()

@@ -139,14 +139,15 @@ public:
 CTeamWindowService g_TeamWindowService;
 
 // Hands the leadership over or kicks the member (action 8 or 7) once the
-// player says yes; the box runs server messages, so only the name, taken
+// player says yes; the box runs server messages, so only the name, copied
 // when asked, is used after it.
 void ConfirmTeamAction(int32_t action, const char* key, const std::string& name)
 {
-    const int32_t answer = CHUDMessageBox::Show(TeamFormatWithName(key, TeamWide(name)),
+    const std::string target = name;
+    const int32_t answer = CHUDMessageBox::Show(TeamFormatWithName(key, TeamWide(target)),
                                                 GetHUDString("IDS_PLEASE_CONFIRM"), kHUDMessageBoxYes | kHUDMessageBoxNo);
     if (answer == kHUDMessageBoxYes)
-        SendSocietyAction(action, name.c_str(), 0, "");
+        SendSocietyAction(action, target.c_str(), 0, "");
 }
 
 } // namespace

@@ -64,6 +64,7 @@ int32_t MissingExperience(const TrumpDetail* talisman, int32_t mode)
         std::u16string text;
         FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_FAILED").c_str(), target);
         Notice(text, kHUDMessageBoxOK);
+        return -1;
     }
     return need > 0 ? need : -1;
 }
