@@ -393,6 +393,9 @@ TEST_F(DlgDaylyAssistantTest, InstanceRowsFollowTheirCountsAndAMissingEntryIsSki
     EXPECT_EQ(CellText(0, 5), u"2");
     EXPECT_NE(Cell(0, 5)->GetTips(), nullptr);
     EXPECT_EQ(Cell(0, 3)->GetColorStyle(), Colour(1300));
+    // The time cell wears the row's colour.
+    EXPECT_EQ(CellText(0, 1), u"10:00");
+    EXPECT_EQ(Cell(0, 1)->GetColorStyle(), Colour(1300));
     ASSERT_TRUE(Button(0, 6)->IsVisible());
     EXPECT_EQ(List()->GetItemAt(0, 6)->GetData(), 9u);
     EXPECT_TRUE(Button(0, 7)->IsVisible());
@@ -402,6 +405,7 @@ TEST_F(DlgDaylyAssistantTest, InstanceRowsFollowTheirCountsAndAMissingEntryIsSki
     EXPECT_EQ(queue->GetHelpId(), 1u) << "the instance queue asks to sign up for it";
     // Below the required level: dimmed, no team button; no path: no find.
     EXPECT_EQ(Cell(1, 3)->GetColorStyle(), Colour(1203));
+    EXPECT_EQ(Cell(1, 1)->GetColorStyle(), Colour(1203));
     EXPECT_FALSE(Button(1, 6)->IsVisible());
     EXPECT_FALSE(Button(1, 7)->IsVisible());
 
@@ -411,6 +415,7 @@ TEST_F(DlgDaylyAssistantTest, InstanceRowsFollowTheirCountsAndAMissingEntryIsSki
     ASSERT_EQ(List()->GetRowCount(), 2);
     EXPECT_EQ(CellText(0, 4), u"3/3");
     EXPECT_EQ(Cell(0, 3)->GetColorStyle(), Colour(1203));
+    EXPECT_EQ(Cell(0, 1)->GetColorStyle(), Colour(1203));
     EXPECT_FALSE(Button(0, 6)->IsVisible());
     EXPECT_FALSE(Button(0, 7)->IsVisible());
 }
