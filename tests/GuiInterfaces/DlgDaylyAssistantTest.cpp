@@ -109,6 +109,19 @@ public:
 
 class DlgDaylyAssistantTest : public WorldWindowTest {
 protected:
+    CHudTestBed::Options BedOptions() const override
+    {
+        CHudTestBed::Options options;
+        options.boot = false;
+        return options;
+    }
+    // The instance rows' two colours, told apart.
+    void WriteBootFiles() override
+    {
+        ASSERT_TRUE(m_pBed->AppendToSheet(
+            "HUD/ColorStyle.xml", "<ColorStyle id=\"1203\"><ItemColor><Normal color=\"0xFF808080\"/></ItemColor></ColorStyle>"
+                                  "<ColorStyle id=\"1300\"><ItemColor><Normal color=\"0xFF00FF00\"/></ItemColor></ColorStyle>"));
+    }
     void SetUp() override
     {
         WorldWindowTest::SetUp();
@@ -394,6 +407,8 @@ TEST_F(DlgDaylyAssistantTest, InstanceRowsFollowTheirCountsAndAMissingEntryIsSki
     EXPECT_NE(Cell(0, 5)->GetTips(), nullptr);
     EXPECT_EQ(Cell(0, 3)->GetColorStyle(), Colour(1300));
     // The time cell wears the row's colour.
+    ASSERT_NE(Colour(1300), nullptr);
+    ASSERT_NE(Colour(1203), nullptr);
     EXPECT_EQ(CellText(0, 1), u"10:00");
     EXPECT_EQ(Cell(0, 1)->GetColorStyle(), Colour(1300));
     ASSERT_TRUE(Button(0, 6)->IsVisible());
