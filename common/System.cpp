@@ -25,7 +25,11 @@ bool PathExists(const char* path)
         copy.pop_back();
     if (copy.empty())
         return false;
-    return GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // An empty removable drive brings up no system dialog while it is asked.
+    const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    const bool exists = GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES;
+    SetErrorMode(previous);
+    return exists;
 }
 
 bool CreateDirectoryPath(const char* path)

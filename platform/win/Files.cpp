@@ -1,7 +1,9 @@
 // Game paths on a case-sensitive file system, and the file calls of the
 // system on them.
 #include "kyvwin.h"
+#include "kyverrormode.h"
 
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -198,10 +200,18 @@ bool StatHandle(HANDLE file, struct stat& st)
     return true;
 }
 
+std::atomic<UINT> g_errorModeAtLastQuery{0};
+
 } // namespace
+
+UINT KyvGetErrorModeAtLastFileQuery()
+{
+    return g_errorModeAtLastQuery.load();
+}
 
 extern "C" DWORD GetFileAttributesA(LPCSTR fileName)
 {
+    g_errorModeAtLastQuery.store(KyvGetErrorMode());
     if (!fileName || !*fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;

@@ -2,6 +2,7 @@
 // caller's own folder (or the one folder set for it), never from the loader's
 // search path, so a name cannot pull in some other library of the system.
 #include "kyvwin.h"
+#include "kyverrormode.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -199,6 +200,11 @@ uint32_t KyvGetLibraryLoadCalls()
 extern "C" UINT SetErrorMode(UINT mode)
 {
     return g_errorMode.exchange(mode);
+}
+
+UINT KyvGetErrorMode()
+{
+    return g_errorMode.load();
 }
 
 // The length in bytes (without the NUL) sits in the 32 bits before the text.

@@ -394,13 +394,7 @@ void CHUDRichLabelLink::SetPartsFormat(uint32_t format)
 
 void CHUDRichLabelLink::OnMouseEnter(CHUDMouseMessage*) { SetPartsFormat(kLinkHoverFormat); }
 
-void CHUDRichLabelLink::OnMouseLeave()
-{
-    SetPartsFormat(kLinkFormat);
-    // A press that leaves the link is no click.
-    m_bLeftPressed = false;
-    m_bRightPressed = false;
-}
+void CHUDRichLabelLink::OnMouseLeave() { SetPartsFormat(kLinkFormat); }
 
 // ---------------------------------------------------------------------------
 // FormatString

@@ -17,8 +17,10 @@ namespace {
 constexpr uint32_t kSnowObjectFlags2 = 64;
 // A cell query keeps at most this many surfaces.
 constexpr uint32_t kMaxCellSurfaces = 4096;
-// Cells along one side of a box; data asking for more gets this many.
-constexpr uint32_t kMaxCellsAlong = 32;
+// Cells along one side of a box: 128 cells of 512 units cover 65,536 units,
+// more than twice the widest map. The sides come from the level's data and
+// the cells are made from them; a side asking for more gets this many.
+constexpr uint32_t kMaxCellsAlong = 128;
 
 struct SnowFlake {
     float x, y, z;

@@ -857,6 +857,32 @@ TEST_F(ChatMgrTest, APooledBubbleFirstDrawnWithALaterLineDrawsWhatAFreshBubbleDr
 // Lines from the chat server whose text is read as text (the loudspeaker's
 // recolouring and view, a private window's history) get the filtered
 // markup printed, as a line routed as text.
+// A loudspeaker line over tall chat views: the top view gives up its upper
+// part so the three stand within 595 pixels, keeps its bottom edge, and lays
+// its lines out in its new height; the loudspeaker view sits on top of it.
+TEST_F(ChatMgrTest, ALoudspeakerLineShrinksTheTopViewFromItsTopAndLaysItOut)
+{
+    m_pBottom->SetRect(4, 400, 360, 335);
+    const HUD_RECT bottom = m_pBottom->GetRect();
+    m_pTop->SetRect(bottom.x, bottom.y - 260, bottom.width, 260);
+    const HUD_RECT before = m_pTop->GetRect();
+    ASSERT_EQ(before.height, 260);
+    ChatMessageEntry entry;
+    entry.nChannel = kChatLoudspeaker;
+    entry.strSenderName = "Ann";
+    entry.nSenderId = kAnn;
+    entry.nPostValue = kSpeakerItem;
+    entry.strText2 = Said("hear me");
+    FromChatServer(entry);
+    ASSERT_TRUE(m_pSpeaker->IsVisible());
+    const int32_t speaker = m_pSpeaker->GetSize().height;
+    const HUD_RECT after = m_pTop->GetRect();
+    EXPECT_EQ(after.height, 595 - speaker - bottom.height);
+    EXPECT_EQ(after.y + after.height, before.y + before.height);
+    EXPECT_EQ(m_pTop->GetLabel()->GetRect().height, after.height);
+    EXPECT_EQ(m_pSpeaker->GetPos().y, after.y - speaker);
+}
+
 TEST_F(ChatMgrTest, ALoudspeakerOrPrivateLineFromTheServerIsReadAsItsFilteredText)
 {
     const std::string content =

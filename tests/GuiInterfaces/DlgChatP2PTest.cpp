@@ -440,6 +440,28 @@ TEST_F(DlgChatP2PMinTest, TheContextMenuClosesAChat)
     EXPECT_TRUE(m_pBar->IsListed("A"));
 }
 
+// The player right-clicks a chat on the bar and the logout empties the bar
+// while the menu is up: choosing "close" then closes nothing and tells the
+// server nothing.
+TEST_F(DlgChatP2PMinTest, AMenuChoiceAfterTheLogoutClosesNoChat)
+{
+    AddAll({"A", "B"});
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    m_pBar->GetEntryButton(1)->RaisePlainEvent(10);
+    ASSERT_EQ(m_pBar->GetSelectedName(), "B");
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    ASSERT_EQ(m_pBar->GetCount(), 0u);
+    ClearSent();
+    // The menu's "close" item is chosen late.
+    CHUDMenu* menu = m_pBar->GetRightClickMenu();
+    CHUDNotifyMessage choice(116, menu, menu->GetID());
+    choice.SetObject(0, menu->GetItem(1));
+    choice.SetWord(1, uint32_t(menu->GetItem(1)->GetID()));
+    menu->RaiseEvent(116, [&] { return choice; });
+    EXPECT_TRUE(SocietyActions().empty());
+    EXPECT_EQ(m_pBar->GetSelectedName(), "");
+}
+
 TEST_F(DlgChatP2PMinTest, LogoutEmptiesTheBarLoginKeepsIt)
 {
     AddAll({"A", "B"});

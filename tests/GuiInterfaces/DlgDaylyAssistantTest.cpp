@@ -109,6 +109,19 @@ public:
 
 class DlgDaylyAssistantTest : public WorldWindowTest {
 protected:
+    CHudTestBed::Options BedOptions() const override
+    {
+        CHudTestBed::Options options;
+        options.boot = false;
+        return options;
+    }
+    // The instance rows' two colours, told apart.
+    void WriteBootFiles() override
+    {
+        ASSERT_TRUE(m_pBed->AppendToSheet(
+            "HUD/ColorStyle.xml", "<ColorStyle id=\"1203\"><ItemColor><Normal color=\"0xFF808080\"/></ItemColor></ColorStyle>"
+                                  "<ColorStyle id=\"1300\"><ItemColor><Normal color=\"0xFF00FF00\"/></ItemColor></ColorStyle>"));
+    }
     void SetUp() override
     {
         WorldWindowTest::SetUp();
@@ -393,6 +406,11 @@ TEST_F(DlgDaylyAssistantTest, InstanceRowsFollowTheirCountsAndAMissingEntryIsSki
     EXPECT_EQ(CellText(0, 5), u"2");
     EXPECT_NE(Cell(0, 5)->GetTips(), nullptr);
     EXPECT_EQ(Cell(0, 3)->GetColorStyle(), Colour(1300));
+    // The time cell wears the row's colour.
+    ASSERT_NE(Colour(1300), nullptr);
+    ASSERT_NE(Colour(1203), nullptr);
+    EXPECT_EQ(CellText(0, 1), u"10:00");
+    EXPECT_EQ(Cell(0, 1)->GetColorStyle(), Colour(1300));
     ASSERT_TRUE(Button(0, 6)->IsVisible());
     EXPECT_EQ(List()->GetItemAt(0, 6)->GetData(), 9u);
     EXPECT_TRUE(Button(0, 7)->IsVisible());
@@ -402,6 +420,7 @@ TEST_F(DlgDaylyAssistantTest, InstanceRowsFollowTheirCountsAndAMissingEntryIsSki
     EXPECT_EQ(queue->GetHelpId(), 1u) << "the instance queue asks to sign up for it";
     // Below the required level: dimmed, no team button; no path: no find.
     EXPECT_EQ(Cell(1, 3)->GetColorStyle(), Colour(1203));
+    EXPECT_EQ(Cell(1, 1)->GetColorStyle(), Colour(1203));
     EXPECT_FALSE(Button(1, 6)->IsVisible());
     EXPECT_FALSE(Button(1, 7)->IsVisible());
 
@@ -411,6 +430,7 @@ TEST_F(DlgDaylyAssistantTest, InstanceRowsFollowTheirCountsAndAMissingEntryIsSki
     ASSERT_EQ(List()->GetRowCount(), 2);
     EXPECT_EQ(CellText(0, 4), u"3/3");
     EXPECT_EQ(Cell(0, 3)->GetColorStyle(), Colour(1203));
+    EXPECT_EQ(Cell(0, 1)->GetColorStyle(), Colour(1203));
     EXPECT_FALSE(Button(0, 6)->IsVisible());
     EXPECT_FALSE(Button(0, 7)->IsVisible());
 }

@@ -3,6 +3,7 @@
 // pictures, the version check at login, the VIP card notification, the help
 // button and the help topics, the event-reward page's award, choices, token
 // and the rich labels' hook, the VIP card's days and the activity timetable.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +42,8 @@
 #include "HUDTree.h"
 #include "HUDTreeItem.h"
 #include "PanelGuideOnlineSurprise.h"
+#include "HUDLVItem.h"
+#include "HUDLVWindow.h"
 #include "PnlActivityAssistant.h"
 #include "PnlActivityReward.h"
 #include "PnlHelp.h"
@@ -764,8 +767,17 @@ TEST_F(DlgGuideSystemTest, TheAnnouncementPageOpensOnlyWebAddresses)
     EXPECT_EQ(MakeServerPageAddress("http://news.example/notice", 12), "http://news.example/notice?sid=12");
     EXPECT_EQ(MakeServerPageAddress("HTTPS://news.example/n", 3), "HTTPS://news.example/n?sid=3");
     EXPECT_EQ(MakeServerPageAddress("", 12), "");
+    m_pBed->Engine().ClearConsoleLines();
     EXPECT_EQ(MakeServerPageAddress("file:///etc/passwd", 12), "");
     EXPECT_EQ(MakeServerPageAddress("javascript:alert(1)", 12), "");
+    // Each refusal says so in the log.
+    const std::vector<std::string> lines = m_pBed->Engine().GetConsoleLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("Refused to open a page that is not an http or https address") !=
+                                       std::string::npos;
+                            }),
+              2);
 
     // The bulletin is cut to 4096 bytes by its reader.
     PnlPlacard* page = m_pGuide->GetPlacardPage();
@@ -776,6 +788,42 @@ TEST_F(DlgGuideSystemTest, TheAnnouncementPageOpensOnlyWebAddresses)
     Notify(INLMSG_GAME_BULLETIN_NOTIFY,
            [](IMessageWriter& w) { w.WriteString("<Paragraph><String>hello</String></Paragraph>"); });
     EXPECT_EQ(page->GetRichInfo()->GetParagraphs().size(), 1u);
+}
+
+// The server opens the surprise page on a guide far down the list: the list
+// scrolls so that its row is in view, and the player sees its title.
+TEST_F(DlgGuideSystemTest, ASurpriseChosenBelowTheFirstPageIsScrolledIntoView)
+{
+    CGuideTestGuides guides;
+    guides.m_nCreateDays = 5;
+    for (uint32_t id = 101; id <= 140; ++id) {
+        guides.AddEntry(id, 1, 1, 1); // taken
+        m_Data.AddGuide(id, 10);
+    }
+    m_Data.AddGuide(200, 10); // coming: its row is the last
+    m_Data.Index();
+    g_pGuideManage = &guides;
+    PanelGuideOnlineSurprise* page = m_pGuide->GetOnlineSurprisePage();
+    Notify(INLMSG_S2C_GUIDE_UPDATE_FINISH);
+    ASSERT_EQ(page->GetList()->GetRowCount(), 41);
+    Notify(INLMSG_GUIDE_SHOW_LEVEL, [](IMessageWriter& w) {
+        w.WriteBits(4, 32);
+        w.WriteBits(200, 32);
+    });
+    ASSERT_TRUE(page->IsVisible());
+    ASSERT_EQ(page->GetChosenGuide(), 200u);
+    CHUDLVWindow* rows = page->GetList()->GetRowsWindow();
+    ASSERT_GT(rows->GetContentSize().height, rows->GetRect().height);
+    int64_t top = 0;
+    for (int32_t row = 0; row < 40; ++row)
+        top += page->GetList()->GetItemAt(row, 0)->GetRowHeight();
+    const int64_t shownAt = top + rows->GetClientOffset().y;
+    EXPECT_GE(shownAt, 0);
+    EXPECT_LE(shownAt + page->GetList()->GetItemAt(40, 0)->GetRowHeight(), rows->GetRect().height);
+    const std::vector<std::u16string> drawn = m_pBed->DecodeText(m_pBed->Frame());
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                            [](const std::u16string& line) { return line.find(u"Guide 200") != std::u16string::npos; }));
+    g_pGuideManage = nullptr;
 }
 
 TEST_F(DlgGuideSystemTest, OnlineSurprisesListEveryStateAndTheFinishedTwice)

@@ -37,6 +37,13 @@ constexpr uint32_t kQuizTestActivity = 77;
 
 class DlgQuizTest : public WorldWindowTest {
 protected:
+    // The mouse's left or right click in the middle of a control.
+    int ClickOn(CHUDWindow* control, bool right = false)
+    {
+        const HUD_RECT at = control->GetScreenRect();
+        const int32_t x = at.x + at.width / 2, y = at.y + at.height / 2;
+        return right ? m_pBed->RightClick(x, y) : m_pBed->Click(x, y);
+    }
     void SetUp() override
     {
         WorldWindowTest::SetUp();
@@ -194,6 +201,28 @@ TEST_F(DlgQuizTest, AClosedQuizIsLeftOutOfTheFrames)
     ASSERT_FALSE(m_pDlg->IsVisible());
     EXPECT_EQ(m_pDlg->GetState(), DlgQuiz::kIdle);
     EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+}
+
+// The player closed the quiz, then the server ends it: the ending's notice
+// finds the window hidden, and the quiz goes idle, out of the frames,
+// whether its countdown runs out or it ends at once. Nothing is sent twice.
+TEST_F(DlgQuizTest, AnEndingAfterThePlayerClosedTheQuizLeavesItIdle)
+{
+    for (uint32_t seconds : {2u, 0u}) {
+        SCOPED_TRACE(seconds);
+        Begin(30);
+        m_pBed->Frame(1000);
+        ClickOn(m_pDlg->GetCloseButton());
+        ASSERT_FALSE(m_pDlg->IsVisible());
+        ClearSent();
+        Words(INLMSG_QUIZ_END, {seconds});
+        for (int i = 0; i < 4; ++i)
+            m_pBed->Frame(1000);
+        EXPECT_FALSE(m_pDlg->IsVisible());
+        EXPECT_EQ(m_pDlg->GetState(), DlgQuiz::kIdle);
+        EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+        EXPECT_TRUE(Requests().empty());
+    }
 }
 
 TEST_F(DlgQuizTest, AStallIsCaughtUpOneSecondAFrame)

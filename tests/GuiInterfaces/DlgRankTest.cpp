@@ -226,6 +226,37 @@ TEST_F(DlgRankTest, TheClosedWindowsFramesTakeTheFetchesOfTheEntry)
     EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
 }
 
+// A web service that takes the request and never answers holds the fetch
+// only for its time-out: the frames then find it failed, and the next
+// address fetches the rankings again (here from a service that answers).
+TEST_F(DlgRankTest, AServiceThatNeverAnswersHoldsTheFetchOnlyForItsTimeOut)
+{
+    Reply("/charsortparam.php", "<query/>", (DlgRank::kFetchTimeoutSeconds + 30) * 1000);
+    Notify(INLMSG_S2C_NOTIFY_URL);
+    ASSERT_TRUE(m_pDlg->IsFetchingDefinitions());
+    const auto start = std::chrono::steady_clock::now();
+    while (m_pDlg->IsFetchingDefinitions() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(DlgRank::kFetchTimeoutSeconds + 10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_pBed->Frame();
+    }
+    EXPECT_FALSE(m_pDlg->IsFetchingDefinitions());
+    EXPECT_EQ(Tree()->GetItemCount(), 0);
+
+    HttpFixtureServer answering([](const std::string&) {
+        return FixtureReply(200, "<query>" + RankTestDefinition(10, "Level") + "</query>");
+    });
+    m_Agent.m_Url = "http://127.0.0.1:" + std::to_string(answering.Port());
+    Notify(INLMSG_S2C_NOTIFY_URL);
+    ASSERT_TRUE(m_pDlg->IsFetchingDefinitions());
+    for (int i = 0; i < 1000 && m_pDlg->IsFetchingDefinitions(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m_pBed->Frame();
+    }
+    EXPECT_EQ(Tree()->GetItemCount(), 1);
+    Settle();
+}
+
 TEST_F(DlgRankTest, ASecondAddressWhileTheDefinitionsRunStartsNothing)
 {
     Reply("/charsortparam.php", "<query>" + RankTestDefinition(1, "A") + "</query>", 300);

@@ -213,6 +213,34 @@ TEST_F(DlgServerListTest, DeeplyNestedDownloadsFailLikeBrokenOnes)
     }
 }
 
+// An "env_region_tag" longer than an address may be is no address: the list
+// comes from the region file's address instead.
+TEST_F(DlgServerListTest, ARegionTagTooLongForAnAddressFallsBackToTheRegionFile)
+{
+    HttpFixtureServer web([](const std::string& request) {
+        if (request.rfind("GET /nfo/server.html", 0) == 0)
+            return FixtureReply(200, kThreeServers);
+        return FixtureReply(404);
+    });
+    const std::filesystem::path update = std::filesystem::path(m_pBed->GameFolder()).parent_path() / "update";
+    std::filesystem::create_directories(update);
+    std::ofstream(update / "region.nfo") << "[PROVINCE1]\nADDRESS=" << web.Url("/nfo/") << "\n";
+    for (size_t length : {261u, 300u, 1000u}) {
+        SCOPED_TRACE(length);
+        m_pList.reset();
+        SetEnvVar("env_region_tag", std::string(length, 'x').c_str());
+        EXPECT_EQ(List().Refresh(), 1);
+        EXPECT_TRUE(List().IsListDownloadRunning());
+        ASSERT_TRUE(CollectAll());
+        EXPECT_EQ(List().GetServers().size(), 2u);
+    }
+    size_t fromTheFile = 0;
+    for (const std::string& request : web.Requests())
+        fromTheFile += request.rfind("GET /nfo/server.html?time=", 0) == 0;
+    EXPECT_EQ(fromTheFile, 3u);
+    std::filesystem::remove_all(update);
+}
+
 TEST_F(DlgServerListTest, NoBaseAddressStartsNoDownload)
 {
     List().Refresh();

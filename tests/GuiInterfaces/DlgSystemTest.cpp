@@ -219,6 +219,27 @@ TEST_F(DlgSystemTest, TheServersAnswerOrADisconnectStopsTheWatchdog)
     EXPECT_TRUE(Requests().empty());
 }
 
+// Each time-out box a disconnect takes down leaves the world screen: a
+// player who loses the line again and again gathers no hidden boxes.
+TEST_F(DlgSystemTest, ADisconnectTakesTheTimeOutBoxOffTheScreen)
+{
+    CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
+    ASSERT_NE(world, nullptr);
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    m_pBed->Frame();
+    const size_t windows = world->GetTopWindows().size();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        m_pMenu->RequestQuit(true);
+        Tick(12001);
+        ASSERT_NE(m_pMenu->GetTimeoutBox(), nullptr);
+        EXPECT_EQ(world->GetTopWindows().size(), windows + 1);
+        Notify(INLMSG_DISCONNECTED_GAME);
+        m_pBed->Frame();
+        EXPECT_EQ(world->GetTopWindows().size(), windows);
+    }
+}
+
 TEST_F(DlgSystemTest, BackToTheCharactersCountsDownThenTheServerConfirms)
 {
     m_pMenu->Show(true);

@@ -382,6 +382,42 @@ TEST_F(DlgTrumpSynthesizeTest, TheAvatarTabDelaysItsRequest)
               (std::vector<uint32_t>{6, uint32_t(INLMSG_TRUMP_REQUESTSYNTHESIZE), 0, 1, 2}));
 }
 
+// A successful avatar mix: the sub talisman has left the bag, the main one
+// stays on its card with its new avatar, and only the result area is
+// cleared (no price, no preview, the mix button off) under the success box.
+TEST_F(DlgTrumpSynthesizeTest, AnAvatarMixReloadsTheCardsAndClearsOnlyTheResult)
+{
+    PnlTrumpAvatarSynthesize* avatar = m_pDialog->GetAvatarPanel();
+    m_pDialog->GetRadio(0)->SetCheck(0);
+    m_pDialog->GetRadio(2)->SetCheck(1);
+    m_Money.m_Block.nSilver = 0;
+    DropPair(avatar, Talisman(900, 40, 1450), Talisman(901, 40, 1600));
+    m_Trumps.m_Items[901].iReuseA = 3;
+    avatar->GetSubCard()->NotifyItemDropped(2, 1);
+    ASSERT_TRUE(avatar->GetMixButton()->IsEnable());
+    avatar->GetMixButton()->Click();
+    std::vector<TKyvMessageBox*> boxes = OpenKyvBoxes(kScreenWorld);
+    ASSERT_EQ(boxes.size(), 1u);
+    boxes[0]->PressButton(kKyvBoxOK);
+    m_pBed->AdvanceClock(1001);
+    CTimerList::GetInstance()->Update();
+    ASSERT_EQ(SynthRequests().size(), 1u);
+    m_pBed->Frame();
+
+    BagItemGone(1);
+    Notify(INLMSG_TRUMP_SYNTH_RESULT, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(1, 1);
+    });
+    EXPECT_EQ(avatar->GetMainCard()->GetBagSlot(), 0);
+    EXPECT_EQ(avatar->GetSubCard()->GetBagSlot(), -1);
+    EXPECT_FALSE(avatar->GetMixButton()->IsEnable());
+    EXPECT_FALSE(avatar->GetPayLabel()->IsVisible());
+    boxes = OpenKyvBoxes(kScreenWorld);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->GetLabel()->GetCaption(), GetHUDString("IDS_AVATAR_SYNTH_SUCC"));
+}
+
 // A talisman dragged from the inventory reaches the card, which takes it or
 // says why it refuses it; an item without a talisman record is no talisman.
 TEST_F(DlgTrumpSynthesizeTest, TalismansAreDraggedFromTheInventoryOntoTheCards)

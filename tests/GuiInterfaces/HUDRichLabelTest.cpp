@@ -318,6 +318,10 @@ TEST_F(HUDRichLabelTest, LinkEvents)
     m_pBed->LeftUp(250, 150);
     EXPECT_EQ(raised, (std::vector<std::pair<int32_t, std::string>>{
                           {1006, "quest:7"}, {1009, "quest:7"}, {1008, "quest:7"}}));
+    // Pressed again and released on it: one click.
+    m_pBed->Click(x, y);
+    EXPECT_EQ(raised.size(), 4u);
+    EXPECT_EQ(raised.back(), (std::pair<int32_t, std::string>{1006, "quest:7"}));
 }
 
 TEST_F(HUDRichLabelTest, PassThroughKinds)

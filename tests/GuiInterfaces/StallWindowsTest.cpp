@@ -34,6 +34,7 @@
 #include "HUDStringTable.h"
 #include "HUDText.h"
 #include "ItemDAO.h"
+#include "ObjectBankMgr.h"
 #include "KyvText.h"
 #include "PlayerController.h"
 #include "PnlStallGuest.h"
@@ -623,6 +624,20 @@ TEST_F(StallWindowsTest, TheUnitPriceDialogSplitsAndChecksThePrice)
     EXPECT_EQ(price->Run(Goods(), 1, 0, true, "Jade"), 1);
     price->GetResult(&unit, &count);
     EXPECT_EQ(unit, uint32_t(kStallMaxDing) * 10000u);
+}
+
+// A buy dialog without its controls cannot show the goods: the new slot
+// object its caller made for it goes back to the banks.
+TEST_F(StallWindowsTest, ABuyDialogWithoutItsSlotGivesTheGoodsBack)
+{
+    CObjectBankMgr* banks = CObjectBankMgr::GetInstance();
+    const long live = banks->GetLiveCount();
+    auto* unbound = new DlgStall_Buy;
+    unbound->Show(false);
+    unbound->Open(1, 2, Goods(), "Jade", 30, 1);
+    EXPECT_FALSE(unbound->IsVisible());
+    delete unbound;
+    EXPECT_EQ(banks->GetLiveCount(), live);
 }
 
 TEST_F(StallWindowsTest, BuyingChecksTheNumberAndTheSilver)

@@ -1,6 +1,7 @@
 #include "KyvSystem.h"
 
 #include "kyvwin.h"
+#include "kyverrormode.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,21 @@ protected:
         fs::remove_all(root);
     }
 };
+
+// The existence test asks with critical errors failing and no open-file
+// box (no system dialog for an empty removable drive), then gives the
+// caller's error mode back, found or not.
+TEST_F(SystemFiles, PathExistsAsksWithoutASystemDialogAndRestoresTheErrorMode)
+{
+    const UINT before = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    for (const char* path : {"Profiles\\file.xml", "Nothing"}) {
+        SCOPED_TRACE(path);
+        PathExists(path);
+        EXPECT_EQ(KyvGetErrorModeAtLastFileQuery(), SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+        EXPECT_EQ(KyvGetErrorMode(), SEM_NOOPENFILEERRORBOX);
+    }
+    SetErrorMode(before);
+}
 
 TEST_F(SystemFiles, PathAndFileTests)
 {

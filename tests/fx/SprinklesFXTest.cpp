@@ -148,6 +148,15 @@ TEST_F(SprinklesTest, TooManyKindsInARecordMakeNothing)
     EXPECT_EQ(lines.back(), "SprinklesFX::Init, too many FX types (9)");
 }
 
+// A kind asks the level data for any count: it makes at most 4096.
+TEST_F(SprinklesTest, AKindMakesAtMostItsCapOfSprinkles)
+{
+    SprinklesFX* fx = Make({{"Dust.spr", 1000000, 0.0f, 10.0f}});
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->GetKind(0).m_nCount, SprinklesFX::kMaxSprinklesPerKind);
+    EXPECT_EQ(SprinklesFX::kMaxSprinklesPerKind, 4096u);
+}
+
 TEST_F(SprinklesTest, SpritesFadeWithDistanceAndWaitBeyondTheRadius)
 {
     const LTVector player(50, 0, 0);

@@ -121,7 +121,7 @@ TEST(VolumeRulesTest, FadeAndCellCountsFollowTheTables)
         float side;
         uint32_t cells;
     } sides[] = {{1200, 3}, {600, 2}, {512, 1}, {1024, 2}, {1024.5f, 2}, {1025, 3}, {0.5f, 0}, {0, 0}, {-600, 0},
-                 {1e30f, 32}};
+                 {1e30f, 128}};
     for (const auto& c : sides)
         EXPECT_EQ(CSnowFX::CellsAlong(c.side), c.cells) << c.side;
 }
@@ -166,6 +166,30 @@ TEST_F(VolumeTest, SnowBoxIsCutIntoCellsWithFlakeCountsFromTheDensity)
     SetVariable("SnowDensityScale", -1.0f);
     Frame();
     EXPECT_EQ(snow->GetCell(0).GetFlakeCount(), 0u);
+}
+
+// A snow box as wide as the widest map (25,600 units a side) is cut into
+// cells to its far edge: the camera there sees snow falling.
+TEST_F(VolumeTest, SnowFallsToTheFarEdgeOfABoxAsWideAsAMap)
+{
+    const LTVector centre(0, 0, 0);
+    m_Engine.GetClient()->SetObjectPos(m_hBox, &centre);
+    CSnowFX* snow = MakeSnow(LTVector(12800, 100, 12800), 10.0f, 1000.0f);
+    ASSERT_NE(snow, nullptr);
+    ASSERT_EQ(snow->GetCellCount(), 50u * 50u);
+    MoveCamera(LTVector(12700, 0, 12700));
+    Frame();
+    size_t active = 0;
+    bool farCorner = false;
+    for (size_t i = 0; i < snow->GetCellCount(); ++i) {
+        const CSnowCell& cell = snow->GetCell(i);
+        if (!cell.IsActive())
+            continue;
+        ++active;
+        farCorner |= cell.GetCentre().x > 12000.0f && cell.GetCentre().z > 12000.0f;
+    }
+    EXPECT_GT(active, 0u);
+    EXPECT_TRUE(farCorner);
 }
 
 TEST_F(VolumeTest, SnowColourChannelsFromTheServerSaturateAndANaNIsDark)

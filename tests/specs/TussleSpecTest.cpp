@@ -83,6 +83,19 @@ TEST_F(TussleSpecTest, AMemberReportedTwiceIsUpdatedInPlace)
     EXPECT_EQ(Members(), (std::vector<Member>{{kMember, 0, 0, 2}, {kOtherMember, 0, 0, 2}}));
 }
 
+// An id whose high word is not 0 is one member too: reported again and
+// again it keeps one entry, updated in place, and the list stays as long as
+// the ids reported.
+TEST_F(TussleSpecTest, AnIdWithAHighWordKeepsOneEntry)
+{
+    const uint64_t highId = 0x0000000700000384ull;
+    for (int i = 0; i < 50; ++i)
+        MemberState(highId, uint8_t(i), 1);
+    MemberState(kMember, 1, 1);
+    MemberState(highId, 9, 3);
+    EXPECT_EQ(Members(), (std::vector<Member>{{0x384, 7, 9, 3}, {kMember, 0, 1, 1}}));
+}
+
 TEST_F(TussleSpecTest, TheMemberStateIsRelayedAsItsSixteenBytes)
 {
     MemberState(0x0000000500000384ull, 0xAB, 0xCD);

@@ -2,7 +2,9 @@
 #include "DAOPartner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "AnimationKeys.h"
 #include "CharData.h"
@@ -68,7 +70,25 @@ void PlayAnimationOn(CGameObjectBase* object, const AnimationKeyRecord& record)
 PartnerRecord MakeRecord(const PartnerDetailEntry& detail)
 {
     PartnerRecord record;
-    std::memcpy(&record.nOwner, detail.stPartner.dwValues.data(), 17 * sizeof(uint32_t));
+    const auto& words = detail.stPartner.dwValues;
+    record.nOwner = words[0];
+    record.nItemTemplate = words[1];
+    record.nExperience = words[2];
+    record.nValue4 = words[3];
+    record.nLevel = words[4];
+    record.nStatus = words[5];
+    record.nEnergy = words[6];
+    record.nMood = words[7];
+    record.nHeadEquip = words[8];
+    record.nBackEquip = words[9];
+    record.nUpperLimbEquip = words[10];
+    record.nLowerLimbEquip = words[11];
+    record.nValue13 = words[12];
+    record.nSlotsA = words[13];
+    record.nSlotsB = words[14];
+    record.nSlotsC = words[15];
+    record.nStoves = words[16];
+    static_assert(std::tuple_size_v<std::decay_t<decltype(words)>> == 17);
     std::memcpy(record.szName, detail.stPartner.szText1, sizeof(record.szName));
     std::memcpy(record.szItemKey, detail.stPartner.szText2, sizeof(record.szItemKey));
     std::copy(detail.stTalent.dwValues.begin(), detail.stTalent.dwValues.end(), record.dwLocation);

@@ -193,19 +193,21 @@ int CTussleDao::OnMemberState(CPacketBuffer* buffer)
         if (selected != uint64_t(ownId) && selected == uint64_t(entry.nIdLow))
             g_pMiscSpec->ClearTarget();
     }
-    // Members are character ids: their high word is 0.
-    const auto find = [this](uint32_t id) -> TussleMemberEntry* {
+    // One entry per member id, both of its words: members are character ids
+    // (high word 0), and an id with another high word is kept once too
+    // rather than added at each report.
+    const auto find = [this](uint32_t low, uint32_t high) -> TussleMemberEntry* {
         for (TussleMemberEntry& member : m_Members)
-            if (member.nIdLow == id && member.nIdHigh == 0)
+            if (member.nIdLow == low && member.nIdHigh == high)
                 return &member;
         return nullptr;
     };
-    if (TussleMemberEntry* member = find(entry.nIdLow))
+    if (TussleMemberEntry* member = find(entry.nIdLow, entry.nIdHigh))
         *member = entry;
     else
         m_Members.push_back(entry);
     if (g_pServerObjectMgr)
-        if (const TussleMemberEntry* own = find(ownId))
+        if (const TussleMemberEntry* own = find(ownId, 0))
             CClientNotify(INLMSG_TUSSLE_TEAMSIGN).U32(own->nSign).Send();
     CClientNotify(INLMSG_TUSSLE_MEM_STATE).Data(&entry, uint32_t(sizeof(entry) * 8)).Send();
     return 1;

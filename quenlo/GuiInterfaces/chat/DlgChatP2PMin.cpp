@@ -362,6 +362,8 @@ void DlgChatP2PMin::ClearAll()
 {
     Show(false);
     m_Entries.clear();
+    // A menu choice that comes after the bar was emptied names no chat.
+    m_Selected.clear();
     ResetDisplay();
 }
 

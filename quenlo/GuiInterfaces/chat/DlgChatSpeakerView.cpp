@@ -14,6 +14,7 @@
 #include "DialogFactory.h"
 #include "DlgBugleInput.h"
 #include "DlgChatP2P.h"
+#include "DlgChatView.h"
 #include "HUDLibrary.h"
 #include "HUDMessage.h"
 #include "HUDRes.h"
@@ -69,14 +70,6 @@ void PlayerName(const CHAR_DATA& player, std::string& name)
 }
 
 // The top chat view gives up the excess height at its top edge.
-void ShrinkChatViewFromTop(CHUDWindow* view, int32_t excess)
-{
-    const HUD_SIZE size = view->GetSize();
-    const int32_t by = std::min(excess, size.height);
-    view->SetPos(HUD_POSITION(view->GetPos().x, view->GetPos().y + by));
-    view->SetSize(HUD_SIZE(size.width, size.height - by));
-}
-
 } // namespace
 
 DlgChatSpeakerView::DlgChatSpeakerView() : CHUDDialog(nullptr, -1, HUD_RECT())
@@ -322,12 +315,16 @@ void DlgChatSpeakerView::Reposition()
 
 void DlgChatSpeakerView::OnShow()
 {
-    CHUDWindow* top = FindWorldDialog("DlgChat_Top");
-    CHUDWindow* bottom = FindWorldDialog("DlgChat_Bottom");
+    // The chat views and this window stand on each other: the top view gives
+    // up its upper lines (down to its own minimum height) so the stack fits.
+    CChatMgr* chat = CChatMgr::GetInstance();
+    DlgChatView* top = chat ? chat->GetTopView() : nullptr;
+    DlgChatView* bottom = chat ? chat->GetBottomView() : nullptr;
     if (top && top->IsVisible()) {
-        const int32_t total = top->GetSize().height + (bottom ? bottom->GetSize().height : 0) + GetSize().height;
+        const int64_t total =
+            int64_t(top->GetSize().height) + (bottom ? bottom->GetSize().height : 0) + GetSize().height;
         if (total > kMaxStackHeight)
-            ShrinkChatViewFromTop(top, total - kMaxStackHeight);
+            top->ShrinkFromTop(Clamp32(total - kMaxStackHeight));
     }
     CHUDDialog::OnShow();
     Reposition();

@@ -12,6 +12,7 @@
 #include "DlgItemAlteration.h"
 #include "DlgMiddlePrompt.h"
 #include "DlgTrumpShortcutBar.h"
+#include "GameActions.h"
 #include "GuideManage.h"
 #include "GuideSystem.h"
 #include "HUDSlot.h"
@@ -711,11 +712,8 @@ int64_t GetTemplateEquipPower(const ItemTemplate* data, const QuestRewardInfo* e
 int32_t CheckGoodsRequirement(const GoodsRequirement& requirement)
 {
     switch (requirement.nKind) {
-    case 1: {
-        const RenownEntry* renown =
-            g_pRequtationSpec ? g_pRequtationSpec->GetRenown(uint32_t(requirement.nParameter)) : nullptr;
-        return renown && renown->nValue >= requirement.nValue ? 0 : 1;
-    }
+    case 1:
+        return HasReputation(uint32_t(requirement.nParameter), requirement.nValue) ? 0 : 1;
     case 2: {
         const TitleTemplate* title =
             g_pDataTemplate ? g_pDataTemplate->GetTitleByTypeLevel(uint32_t(requirement.nParameter),

@@ -17,6 +17,7 @@
 #include "HUDLabel.h"
 #include "HUDListView.h"
 #include "HUDMessage.h"
+#include "HUDBoxOwner.h"
 #include "HUDMessageBox.h"
 #include "TKyvMessageBox.h"
 #include "HUDPicture.h"
@@ -298,8 +299,13 @@ void DlgServerList::OnKeyDown(CHUDKeyMessage* message)
 
 int DlgServerList::Render(CHUDRenderMessage* message)
 {
-    if (IsVisible())
+    if (IsVisible()) {
+        // A failed download's box runs frames: the window may be gone after.
+        CHUDBoxOwner owner(this);
         CollectDownloads();
+        if (!owner.Exists())
+            return 0;
+    }
     return CHUDDialog::Render(message);
 }
 
@@ -410,10 +416,13 @@ void DlgServerList::OnRefreshTimer(CTimer*)
 bool DlgServerList::GetBaseAddress(std::string& base)
 {
     char value[kAddressMax + 1] = {};
-    if (GetEnvVar("env_region_tag", value, sizeof(value))) {
+    // A value that does not fit is no address: the region file gives it.
+    const unsigned length = GetEnvVar("env_region_tag", value, sizeof(value));
+    if (length > 0 && length < sizeof(value)) {
         base = value;
         return true;
     }
+    value[0] = 0;
     const int32_t province = int32_t(GetPrivateProfileIntA("province", "id", 0, "..\\update\\config.ini"));
     std::string section;
     FormatA(section, "PROVINCE%d", province + 1);
@@ -585,9 +594,12 @@ void DlgServerList::CollectDownloads()
                 m_pLblSearching->Show(false);
             ApplyLevelTips();
         } else if (exitCode == SERVERLIST_EXIT_TIME_OUT) {
-            ShowToolkitBox("IDS_DLG_SERVERLIST_SEARCHINGFAILED");
+            // The player reads why before the program ends: the box waits
+            // for its button, and nothing of the window is touched after it.
+            CHUDMessageBox::Show(GetHUDString("IDS_DLG_SERVERLIST_SEARCHINGFAILED"), u"", kHUDMessageBoxOK);
             if (g_pLTClient)
                 g_pLTClient->Shutdown();
+            return;
         }
     }
     if (TakeEndedThread(m_hLevelThread, exitCode) && exitCode == SERVERLIST_EXIT_SUCCESS)

@@ -8,6 +8,7 @@
 #include "DAORefine.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DirectMallPanels.h"
 #include "DlgFellow.h"
 #include "HUDButton.h"
 #include "HUDLVItem.h"
@@ -247,6 +248,9 @@ void DlgFellowFriends::SetPos(const HUD_POSITION& position)
     if (!m_bFollowing && IsLButtonPressed() && g_pDlgFellow && g_pDlgFellow->IsVisible()) {
         m_bFollowing = true;
         g_pDlgFellow->SetPos(HUD_POSITION(position.x - g_pDlgFellow->GetSize().width, position.y));
+        // The partner window's side panel stays docked to it.
+        if (g_pDirectMallPanels)
+            g_pDirectMallPanels->FollowDialog(g_pDlgFellow);
         m_bFollowing = false;
     }
 }

@@ -478,6 +478,10 @@ void DlgDaylyAssistant::SetInstanceCells(CHUDLVItem* nameCell, const InstanceCou
     CHUDLVItem* teamCell = tipCell ? tipCell->GetNextCell() : nullptr;
     CHUDLVItem* findCell = teamCell ? teamCell->GetNextCell() : nullptr;
 
+    // The time cell of the same row takes the row's colour too.
+    CHUDLVItem* timeCell = m_ui.m_pLstv ? m_ui.m_pLstv->GetItem(nameCell->GetRowID(), 1) : nullptr;
+    if (auto* time = timeCell ? dynamic_cast<CHUDLabel*>(timeCell->GetWindow()) : nullptr)
+        time->SetColorStyle(DailyColour(colour));
     if (auto* name = dynamic_cast<CHUDLabel*>(nameCell->GetWindow())) {
         name->SetCaption(DailyWide(help->szName, sizeof(help->szName)));
         name->SetColorStyle(DailyColour(colour));

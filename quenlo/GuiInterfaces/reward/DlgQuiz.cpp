@@ -150,7 +150,7 @@ uint32_t DlgQuiz::OnGameEvent(uint32_t eventId, IMessageReader* reader)
         StartCountdown("IDS_DLG_QUIZ_ENDING_TIMER", seconds);
         SetState(kEnding);
         if (seconds < 1)
-            Show(false);
+            EndQuiz();
         return 1;
     }
     case INLMSG_QUIZ_ASK:
@@ -218,7 +218,7 @@ void DlgQuiz::TickCountdown()
         StartCountdown("IDS_DLG_QUIZ_CHOOSEING_TIMER", kQuizChoosingSeconds);
         SetState(m_nHelpKind == 2 ? kChoosingAfterHint : m_nHelpKind == 1 ? kChoosingAfterRemoval : kChoosing);
     } else if (m_nState == kEnding && m_nCountdown < 1) {
-        Show(false);
+        EndQuiz();
     }
 }
 
@@ -432,6 +432,17 @@ void DlgQuiz::Reset()
     m_nHelpKind = 0;
     m_fCountdownBase = 0.0f;
     m_nHelpAnswer = -1;
+}
+
+void DlgQuiz::EndQuiz()
+{
+    // Hiding leaves the activity and resets the window. A window the player
+    // already closed is not hidden again: it only goes back to idle, so no
+    // countdown is left running for the frames to visit.
+    if (IsVisible())
+        Show(false);
+    else
+        Reset();
 }
 
 void DlgQuiz::SendLeave()

@@ -59,6 +59,8 @@ public:
     void ShowScore(int32_t right, int32_t points, int32_t place);
     void ShowTopBoard();
     void Reset();
+    // The ending's close: hides a shown window, resets a hidden one.
+    void EndQuiz();
     void OnHelpButton(int32_t button);
     void OnHelpResponse(int32_t kind, int32_t answer);
     void OnAnswer(int32_t answer);

@@ -44,8 +44,6 @@ constexpr int32_t kRankEventLink = 1006;
 constexpr int32_t kRankKeyEscape = 27;
 constexpr uint32_t kRankCellFormat = 0x808;
 constexpr int32_t kRankValueCap = 99999999;
-// The web service answers when it answers.
-constexpr int kRankNoTimeout = -1;
 
 const uint32_t kRankEvents[] = {INLMSG_S2C_NOTIFY_URL, INLMSG_S2C_PLAYER_LOGOUT};
 
@@ -283,7 +281,7 @@ void DlgRank::RequestDefinitions()
     m_Definitions.clear();
     if (m_ui.m_pTree)
         m_ui.m_pTree->DeleteAllItems();
-    m_DefinitionsQuery.Start(RankServiceBase() + "/charsortparam.php", kRankNoTimeout);
+    m_DefinitionsQuery.Start(RankServiceBase() + "/charsortparam.php", kFetchTimeoutSeconds);
     // A fetch's reply is taken when it ends, the window shown or not.
     SetHiddenWork(m_DefinitionsQuery.IsRunning() || m_ListQuery.IsRunning());
 }
@@ -316,7 +314,7 @@ void DlgRank::StartListFetch()
     const std::string& query = definition->strQueries[m_nCurrentPeriod];
     if (query.empty())
         return;
-    m_ListQuery.Start(RankServiceBase() + "/" + EncodeQuery(query), kRankNoTimeout);
+    m_ListQuery.Start(RankServiceBase() + "/" + EncodeQuery(query), kFetchTimeoutSeconds);
     SetHiddenWork(m_DefinitionsQuery.IsRunning() || m_ListQuery.IsRunning());
 }
 

@@ -48,6 +48,9 @@ inline DlgRank* g_pDlgRank = nullptr;
 
 class DlgRank : public CHUDDialog {
 public:
+    // A fetch the web service leaves unanswered ends as failed after this
+    // many seconds, so the next refresh or choice can fetch again.
+    static constexpr int kFetchTimeoutSeconds = 30;
     using DrawsNothingWhileHiddenClass = DlgRank;
     enum Period : int32_t { kToday, kYesterday, kThisWeek, kLastWeek, kThisMonth, kLastMonth, kTotal };
     static constexpr int32_t kRankTypeHundredths = 4;

@@ -16,6 +16,7 @@
 #include "HUDButton.h"
 #include "HUDFont.h"
 #include "HUDLVItem.h"
+#include "HUDLVWindow.h"
 #include "HUDLabel.h"
 #include "HUDListView.h"
 #include "HUDMessage.h"
@@ -294,11 +295,25 @@ void PanelGuideOnlineSurprise::SelectGuide(uint32_t guideId)
     if (!m_pListView)
         return;
     const int32_t rows = m_pListView->GetRowCount();
+    int64_t top = 0;
     for (int32_t row = 0; row < rows; ++row) {
         CHUDLVItem* cell = m_pListView->GetItemAt(row, 0);
-        if (!cell || cell->GetData() != guideId)
+        if (!cell)
             continue;
+        if (cell->GetData() != guideId) {
+            top += cell->GetRowHeight();
+            continue;
+        }
         m_pListView->SetSelectedRow(cell);
+        // The chosen row comes into view at the top; near the end the list
+        // stops at its last full page.
+        CHUDLVWindow* list = m_pListView->GetRowsWindow();
+        const int64_t content = list ? list->GetContentSize().height : 0;
+        const int64_t view = list ? list->GetRect().height : 0;
+        if (content > view) {
+            const int64_t to = top > view && content - top < view ? content - view : top;
+            m_pListView->SetScrollPos(HUD_POSITION(0, Clamp32(-to)));
+        }
         ShowSelection();
         return;
     }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "CharSelRecords.h"
+#include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "DlgServerList.h"
 #include "HUDBrowser.h"
@@ -13,6 +14,7 @@
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "RichTextMarkup.h"
+#include "iltclient.h"
 #include "iltmessage.h"
 
 namespace {
@@ -38,8 +40,11 @@ bool PlacardStartsWith(const std::string& text, const char* prefix)
 std::string MakeServerPageAddress(const std::string& base, int32_t serverId)
 {
     // Only web pages are opened, never a file or another scheme.
-    if (!PlacardStartsWith(base, "http://") && !PlacardStartsWith(base, "https://"))
+    if (!PlacardStartsWith(base, "http://") && !PlacardStartsWith(base, "https://")) {
+        if (!base.empty() && g_pLTClient)
+            g_pLTClient->DebugPrint("Refused to open a page that is not an http or https address\n");
         return std::string();
+    }
     std::string address;
     FormatA(address, "%s?sid=%d", base.c_str(), serverId);
     return address;

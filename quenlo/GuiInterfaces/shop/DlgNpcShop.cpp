@@ -18,6 +18,7 @@
 #include "DlgPackage.h"
 #include "DlgRichMessageBox.h"
 #include "DlgSystemPrompt.h"
+#include "GameActions.h"
 #include "HUDBoxOwner.h"
 #include "HeldItem.h"
 #include "HUDButton.h"
@@ -65,7 +66,6 @@ constexpr uint32_t kShopFlagsNoJudge = 0x400040;
 constexpr uint64_t kShopWindowId = 32;
 constexpr uint32_t kShopDeadBuff = 114;
 constexpr uint32_t kShopRepairPriceKind = 6;
-constexpr uint32_t kShopUnappraisedType = 20;
 constexpr uint32_t kShopBuyBack = 24;
 constexpr uint32_t kShopBag = 2;
 constexpr int32_t kShopQuestionButtons = 6;
@@ -403,9 +403,7 @@ void DlgNpcShop::JudgeAll()
     }
     int64_t total = 0;
     for (const ITEM_INSTANCE& item : bag) {
-        const ItemTemplate* data = NpcShopTemplate(item.nTemplateId);
-        if (data && data->nItemType == kShopUnappraisedType)
-            total += data->iJudgeFee;
+        total += GetItemJudgeFee(item.nTemplateId);
     }
     if (total == 0) {
         ShowShopMessage(14312);

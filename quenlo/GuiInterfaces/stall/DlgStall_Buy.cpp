@@ -91,8 +91,16 @@ int DlgStall_Buy::OnInitDialog()
 void DlgStall_Buy::Open(uint32_t tradePage, uint32_t gridIndex, CSlotObject* object, const char* name,
                         uint32_t unitPrice, uint32_t count)
 {
-    if (!object || !m_pSlot)
+    if (!object)
         return;
+    if (!m_pSlot) {
+        // Nobody holds the caller's new object: one reference, given back.
+        if (object->GetRefCount() == 0) {
+            object->AddRef();
+            object->Release();
+        }
+        return;
+    }
     m_bBuying = g_pDlgStallHost && g_pDlgStallHost->IsSalePage(1);
     m_pPleaseInputNumber->SetCaption(
         GetHUDString(m_bBuying ? "IDS_DLGNPCSHOP_BUY_PLEASEINPUTNUMBER" : "IDS_DLGNPCSHOP_SALE_PLEASEINPUTNUMBER"));

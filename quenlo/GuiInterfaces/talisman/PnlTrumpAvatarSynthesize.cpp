@@ -269,13 +269,14 @@ void PnlTrumpAvatarSynthesize::OnSynthResult(bool success)
         g_pDlgTrumpSynthesize->RebuildTrumpList();
         g_pDlgTrumpSynthesize->SetBusy(0);
     }
+    // The cards show what the bag holds now: the main talisman with its new
+    // avatar stays for another look, and only the result area is cleared.
+    ReloadCards();
     m_pAnimation->ShowSprite(false);
-    if (!success) {
-        ReloadCards();
+    if (!success)
         return;
-    }
-    Reset();
     ShowMessageBoxOK(this, nullptr, std::u16string(), GetHUDString("IDS_AVATAR_SYNTH_SUCC"), nullptr);
+    ClearResult();
 }
 
 uint32_t PnlTrumpAvatarSynthesize::OnOtherEvent(uint32_t eventId, IMessageReader*)

@@ -373,9 +373,11 @@ uint32_t DlgSystem::OnDisconnected(uint32_t, IMessageReader*)
 {
     StopWatchdog();
     if (m_pTimeoutBox) {
+        // Taken down as a button would: its screen deletes it.
         TKyvMessageBox* box = m_pTimeoutBox;
         m_pTimeoutBox = nullptr;
         box->Close();
+        box->SetPendingDelete(true);
     }
     return 1;
 }
