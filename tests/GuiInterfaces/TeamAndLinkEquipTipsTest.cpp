@@ -59,7 +59,7 @@ protected:
         item = guitest::Zeroed<ItemImage>();
         item.nTemplateId = id;
         item.bySlot = uint8_t(position);
-        item.nWear = uint32_t(durability);
+        item.fWear = durability;
         if (attrLevel >= 0) {
             item.nStarAttrId = 500 + id;
             EquipAttrTemplate& attr = m_Tips.m_EquipAttrs[500 + id] = guitest::Zeroed<EquipAttrTemplate>();
