@@ -103,8 +103,7 @@ struct TipBenchWorld {
         entry.nHoles = 4;
         for (uint32_t& stone : entry.dwStones)
             stone = kBenchRuby;
-        const float wear = 80.0f;
-        std::memcpy(&entry.nWear, &wear, 4);
+        entry.fWear = 80.0f;
         std::strcpy(entry.szMaker, "Smith");
     }
     ~TipBenchWorld()

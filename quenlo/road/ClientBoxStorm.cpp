@@ -111,9 +111,9 @@ constexpr const char* kHoundGoneAndBack = KYV_HOUND_GONE "\n" KYV_HOUND_INFO;
 // The boxes the world road opens, in road order.
 const BoxStormRow kRows[] = {
     // Lin's price for repairing everything: about the sword the way wore
-    // down.
+    // down (the wear word carries the bits of the durability 20.0).
     {"DlgNPCShop", "repair everything with its repair-all button", "DlgNPCShop", "DlgRichMessageBox_BtnOK", true,
-     false, "game send ItemFrayNotify nObjectId=501 nValue=1 vWear[0].nValue1=1 vWear[0].nValue2=0 vWear[0].nValue3=20",
+     false, "game send ItemFrayNotify nObjectId=501 nValue=1 vWear[0].nValue1=1 vWear[0].nValue2=0 vWear[0].nValue3=0x41a00000",
      nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr, 0, true},
     // The name of a friend to add: about the friend list.
     {"DlgSocial", "add Brenna as a friend with the friends tab's add button", "DlgSocial",

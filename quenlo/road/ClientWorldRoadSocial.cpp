@@ -8,7 +8,9 @@
 #include "DlgP2PTrade.h"
 #include "DlgPlayerView.h"
 #include "DlgStallHost.h"
+#include "HUDComboBox.h"
 #include "HUDEditBox.h"
+#include "HUDListItem.h"
 #include "HUDLVItem.h"
 #include "HUDListView.h"
 #include "HUDText.h"
@@ -306,8 +308,17 @@ void CClientWorldRoad::AddSocialSteps()
         return WaitFor(s, !Shown("DlgStall_SetUniPrice") && slot && slot->GetObject(),
                        "the stall's first slot shows nothing");
     });
+    // The owned styles in style id order; the one the tables do not know
+    // gets no item, and the tea house after it still does.
     Add("DlgStallHost_Mode", "open with the stall's style button",
-        ByClick("DlgStallHost_Mode", "DlgStallHost", "DlgStallHost_Sale_BtnMode", true));
+        ClickThen("DlgStallHost", "DlgStallHost_Sale_BtnMode",
+                  [] {
+                      auto* combo = Child<CHUDComboBox>("DlgStallHost_Mode", "DlgStallHost_Mode_Cbx");
+                      return Shown("DlgStallHost_Mode") && combo && combo->GetItemCount() == 2 &&
+                             combo->GetItemText(combo->GetItem(0)) == u"Market Stall" &&
+                             combo->GetItemText(combo->GetItem(1)) == u"Tea House";
+                  },
+                  "it did not list the market stall and the tea house"));
     Add("DlgStallHost_Mode", "close with its close button",
         ByClick("DlgStallHost_Mode", "DlgStallHost_Mode", "DlgStallHost_Mode_BtnClose", false));
     Add("DlgStallHost", "open the stall for business with its begin button", [](SStepState& s) {

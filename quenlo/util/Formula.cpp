@@ -17,8 +17,18 @@ struct Variable {
     uint32_t CHAR_DATA::*field;
 };
 
-// Looked up in this order. The attack speed (CAS) is the record's 32-bit
-// word like every other.
+// A character field that holds a float, read as that float.
+struct FloatVariable {
+    const char* name;
+    float CHAR_DATA::*field;
+};
+
+// The attack speed (CAS) is the record's float.
+const FloatVariable kFloatVariables[] = {
+    {"CAS", &CHAR_DATA::fAttackSpeed},
+};
+
+// Looked up in this order.
 const Variable kVariables[] = {
     {"CYR", &CHAR_DATA::nLevel},        {"CHP", &CHAR_DATA::nHp},           {"CMP", &CHAR_DATA::nMp},
     {"CNB", &CHAR_DATA::nNimbus},       {"CHL", &CHAR_DATA::nCHL},          {"CXH", &CHAR_DATA::nMaxHp},
@@ -26,7 +36,7 @@ const Variable kVariables[] = {
     {"CMAX", &CHAR_DATA::nMgcAttackMax}, {"CPD", &CHAR_DATA::nPhyDefence},   {"CMD", &CHAR_DATA::nMgcDefence},
     {"CPL", &CHAR_DATA::nCPL},          {"CML", &CHAR_DATA::nCML},          {"CHG", &CHAR_DATA::nCHG},
     {"CMG", &CHAR_DATA::nCMG},          {"CSG", &CHAR_DATA::nCSG},          {"CSN", &CHAR_DATA::nSin},
-    {"CAS", &CHAR_DATA::nAttackSpeed},  {"CMS", &CHAR_DATA::nMoveSpeed},    {"CCQL", &CHAR_DATA::nCCQL},
+    {"CMS", &CHAR_DATA::nMoveSpeed},    {"CCQL", &CHAR_DATA::nCCQL},
     {"CBT", nullptr},
 };
 
@@ -34,6 +44,13 @@ const Variable kVariables[] = {
 
 bool GetFormulaVariable(const std::string& name, IFormulaSource& source, double& value)
 {
+    for (const FloatVariable& v : kFloatVariables) {
+        if (name != v.name)
+            continue;
+        const CHAR_DATA* data = source.GetPlayerCharData();
+        value = data ? static_cast<double>(data->*v.field) : 0.0;
+        return true;
+    }
     for (const Variable& v : kVariables) {
         if (name != v.name)
             continue;

@@ -73,7 +73,7 @@ protected:
         ITEM_INSTANCE& item = m_Equipment.m_Slots[slot];
         item = ITEM_INSTANCE{};
         item.nTemplateId = templateId;
-        item.nWear = uint32_t(durability);
+        item.fWear = durability;
         std::strncpy(item.szGuid, key, sizeof(item.szGuid) - 1);
         return item;
     }

@@ -169,7 +169,7 @@ TEST_F(GangPostsTest, AppointmentsFromTheTabAndTheComboBoxes)
     // From the gang tab: a captain (post 3) to post 4 first vacates post 3; post 4's fee is shown.
     ClearSent();
     AnswerBox(1);
-    appoint->AssignPost(nullptr, nullptr, 4, 41);
+    appoint->AssignPost(nullptr, nullptr, 4, 41, appoint);
     ASSERT_EQ(m_Boxes.size(), 1u);
     std::u16string prompt;
     FormatW(prompt, Text("IDS_DLG_GANGAPPOINT_ASSIGN_PROMPT_FMT").c_str(), u"Mo", u"Post4",
@@ -179,7 +179,7 @@ TEST_F(GangPostsTest, AppointmentsFromTheTabAndTheComboBoxes)
     // The same post again asks nothing.
     m_Boxes.clear();
     ClearSent();
-    appoint->AssignPost(nullptr, nullptr, 3, 41);
+    appoint->AssignPost(nullptr, nullptr, 3, 41, appoint);
     EXPECT_TRUE(m_Boxes.empty());
     EXPECT_TRUE(Actions().empty());
 

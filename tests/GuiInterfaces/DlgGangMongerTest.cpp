@@ -97,10 +97,10 @@ TEST_F(GangMongerTest, SlotsFillAndAppoint)
     // From the menu: a monger already is ignored; another member is appointed with an empty text.
     ClearSent();
     m_Boxes.clear();
-    monger->AssignMonger(nullptr, nullptr, -1, 52);
+    monger->AssignMonger(nullptr, nullptr, -1, 52, monger);
     EXPECT_TRUE(m_Boxes.empty());
     AnswerBox(1);
-    monger->AssignMonger(nullptr, nullptr, -1, 60);
+    monger->AssignMonger(nullptr, nullptr, -1, 60, monger);
     EXPECT_EQ(Actions(), (std::vector<GangAction>{{"Own", "Gus", 522, 0, ""}}));
     // A cancelled change returns when the drop-down closes.
     Notify(801);

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "../net/CatalogueTestSupport.h"
+
 #include "DlgItemPassword.h"
 #include "DlgPackage.h"
 #include "DlgSystem.h"
@@ -15,7 +17,13 @@
 #include "HUDLabel.h"
 #include "HUDPasswordEditBox.h"
 #include "HUDScreen.h"
+#include "ItemDAO.h"
+#include "LoginMessagesByHand.h"
+#include "HttpFixtureServer.h" // before the socket layer's macros
+#include "MessageQueue.h"
+#include "NetSession.h"
 #include "PlayerStatus.h"
+#include "SpecDispatcher.h"
 #include "TKyvMessageBox.h"
 
 namespace {
@@ -260,6 +268,94 @@ TEST_F(DlgItemPasswordTest, TheRequestFieldByField)
     const std::vector<CRecordedMessage> raw = Sent(EMessageRoute::ToServer, 6);
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_EQ(raw[0].m_SizeBits, 32u * 5 + 2 * 8 * kForm);
+}
+
+// The request as the dialog makes it goes on to the item spec the way the
+// server module hands a request over, and from there to the game server: the
+// two password fields carry the boxes' enciphered blocks byte for byte, the
+// zero bytes of their length words included.
+TEST_F(DlgItemPasswordTest, TheGameServerGetsTheBoxesBlocksByteForByte)
+{
+    const std::vector<uint8_t> oldForm = FormOf(u"Old123");
+    const std::vector<uint8_t> newForm = FormOf(u"New456");
+    ASSERT_EQ(oldForm[0], 0u) << "a block begins with its length word";
+
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    ASSERT_NE(dispatcher->GetSession(), nullptr);
+    // The test reads the outgoing queue itself.
+    dispatcher->GetSession()->StopThread();
+    dispatcher->HoldWorker(true);
+    if (g_pItemDAO)
+        dispatcher->Forget(g_pItemDAO);
+    auto items = std::make_unique<CItemDAO>();
+    dispatcher->GetSession()->GetIncomingQueue()->Push(
+        wire::Received(OpenConnectResult::kId, wire::Builder().u32(0).u32(0).bytes()));
+    dispatcher->PumpPackets();
+    ASSERT_EQ(dispatcher->IsGameOpen(), 1);
+    // What other specs queued before is not the test's.
+    const auto drain = [dispatcher] {
+        std::vector<CPacketBuffer*> out;
+        dispatcher->GetSession()->GetOutgoingQueue()->TakeAll(out);
+        std::vector<std::pair<uint16_t, wire::Bytes>> sent;
+        for (CPacketBuffer* buffer : out) {
+            sent.push_back({buffer->GetMessageId(),
+                            wire::Bytes(buffer->GetData() + PACKET_HEADER_SIZE, buffer->GetData() + buffer->GetLength())});
+            CPacketBuffer::Free(buffer);
+        }
+        return sent;
+    };
+    drain();
+
+    const struct {
+        int32_t mode;
+        uint32_t kind;
+        bool oldShown, newShown;
+    } cases[] = {{2, 1, true, true}, {3, 3, true, false}, {1, 1, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        ClearSent();
+        m_pDlg->SetWaitingItem(4711, 2, 7);
+        m_pDlg->Show(c.mode);
+        Fill(u"Old123", u"New456", u"New456");
+        Click(Button("DlgItemPassword_BtnOK"));
+        const std::vector<CRecordedMessage> raw = Sent(EMessageRoute::ToServer, 6);
+        ASSERT_EQ(raw.size(), 1u);
+        // The server module reads the group and the event id, then hands the
+        // rest of the message to the dispatcher.
+        IMessageWriter* writer = nullptr;
+        ASSERT_EQ(m_pBed->Engine().GetCommon()->CreateMessage(&writer), LT_OK);
+        writer->AddRef();
+        for (uint32_t bit = 0; bit < raw[0].m_SizeBits; ++bit)
+            writer->WriteBits((raw[0].m_Data[bit / 8] >> (bit % 8)) & 1, 1);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        reader->ReadBits(32);
+        const uint32_t eventId = reader->ReadBits(32);
+        EXPECT_EQ(dispatcher->HandleRequest(eventId, reader), 1);
+        reader->Release();
+        writer->Release();
+
+        const auto sent = drain();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].first, 254u);
+        const wire::Bytes& payload = sent[0].second;
+        const std::vector<uint8_t> zero(kForm, 0);
+        const wire::Bytes expected = wire::Builder()
+                                         .u32(c.kind)
+                                         .u16(uint16_t(kForm))
+                                         .raw((c.oldShown ? oldForm : zero).data(), kForm)
+                                         .u16(uint16_t(kForm))
+                                         .raw((c.newShown ? newForm : zero).data(), kForm)
+                                         .u32(c.mode == 2 ? kNone : 2)
+                                         .u32(c.mode == 2 ? kNone : 7)
+                                         .bytes();
+        EXPECT_EQ(payload, expected);
+        m_pDlg->CloseAndClear();
+    }
+    // The spec and the opened game slot go with the dispatcher; later tests
+    // get a fresh one.
+    items.reset();
+    DestroySpecDispatcher();
 }
 
 TEST_F(DlgItemPasswordTest, EmptyOrDifferentFieldsSendNothing)

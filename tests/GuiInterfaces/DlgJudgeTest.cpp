@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ClientInterfaces.h"
+#include "DAOPartner.h"
 #include "DlgJudge.h"
 #include "HUDButton.h"
 #include "HeldItem.h"
@@ -105,6 +106,42 @@ TEST_F(DlgJudgeTest, ClosedMidSpinTheDialogIsLeftOutOfTheFrames)
     EXPECT_EQ(HiddenVisitsOf(m_pJudge), 0u);
     const std::vector<uint32_t> ids = RequestIds();
     EXPECT_GE(std::count(ids.begin(), ids.end(), uint32_t(INLMSG_TAKE_JUDGE_ITEM_REQUEST)), 1);
+}
+
+// A partner item (type 47) among the outcomes shows with its partner record,
+// which the partner spec keeps under the item's key: the slot holds the item.
+TEST_F(DlgJudgeTest, APartnerOutcomeShowsWithItsPartnerRecord)
+{
+    class CPartners final : public CDAOPartner {
+    public:
+        std::map<std::string, PartnerRecord> m_ByKey;
+        const PartnerRecord* GetPartnerByItemGuid(const char* key) override
+        {
+            auto it = m_ByKey.find(key ? key : "");
+            return it == m_ByKey.end() ? nullptr : &it->second;
+        }
+    } partners;
+    CDAOPartner* const saved = g_pDaoFellow;
+    g_pDaoFellow = &partners;
+    m_ItemData.AddItem(8200, 47);
+    PartnerRecord partner{};
+    partner.nItemTemplate = 8200;
+    partners.m_ByKey["PARTNER-1"] = partner;
+    m_List.m_Items.assign(3, JUDGE_ITEM{});
+    m_List.m_Items[0].stItem.nTemplateId = 8100;
+    m_List.m_Items[1].stItem.nTemplateId = 8200;
+    std::strcpy(m_List.m_Items[1].stItem.szGuid, "PARTNER-1");
+    m_List.m_Items[1].byFlag = 47;
+    m_List.m_Items[2].stItem.nTemplateId = 8200; // a partner item the partner spec does not hold
+    std::strcpy(m_List.m_Items[2].stItem.szGuid, "PARTNER-2");
+    m_List.m_Items[2].byFlag = 47;
+    Notify(INLMSG_JUDGE_ITEMLIST_NOTIFY);
+    ASSERT_TRUE(m_pJudge->IsVisible());
+    EXPECT_NE(m_pJudge->GetInputSlot()->GetObject(), nullptr);
+    EXPECT_NE(m_pJudge->GetWheelSlot(0)->GetObject(), nullptr);
+    EXPECT_EQ(m_pJudge->GetWheelSlot(1)->GetObject(), nullptr);
+    m_pJudge->Show(false);
+    g_pDaoFellow = saved;
 }
 
 TEST_F(DlgJudgeTest, TheWheelShowsAtMostEightOutcomes)

@@ -182,6 +182,23 @@ protected:
 
 } // namespace
 
+// The goods page shows a goods entry's count only when it is above 0: a
+// count of 0 (or one negative as a signed number) shows no number.
+TEST_F(DlgNpcShopTest, OnlyACountAbove0IsShownOnTheGoods)
+{
+    m_pShop->Show(true);
+    OpenShop(3);
+    Goods(0)->stGoods.nStock = 0;
+    Goods(1)->stGoods.nStock = 12;
+    Goods(2)->stGoods.nStock = 0xFFFFFFFFu;
+    Notify(INLMSG_S2C_SHOP_INIT);
+    PnlShopGoods* page = m_pShop->GetGoodsPanel();
+    ASSERT_EQ(FilledSlots(), 3);
+    EXPECT_EQ(NpcShopCountText(page->GetSlot(0)), u"");
+    EXPECT_EQ(NpcShopCountText(page->GetSlot(1)), u"12");
+    EXPECT_EQ(NpcShopCountText(page->GetSlot(2)), u"");
+}
+
 TEST_F(DlgNpcShopTest, ItsWindowsBuildFromTheirLayoutsAndAMissingControlFailsThem)
 {
     EXPECT_EQ(g_pDlgNpcShop, m_pShop);

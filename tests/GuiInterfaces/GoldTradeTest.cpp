@@ -293,6 +293,52 @@ TEST_F(GoldTradeTest, SellingNeedsTheGold)
     }
 }
 
+// A buy order of the market, as the web list brings it, opens the sale
+// dialog with its stock: selling more than the order takes is refused at OK
+// with the stock box; exactly its stock asks the question.
+TEST_F(GoldTradeTest, SellingToABuyOrderStopsAtItsStock)
+{
+    HttpFixtureServer server([](const std::string& request) {
+        if (request.find("gold_trade_sell.php") != std::string::npos)
+            return FixtureReply(200, GoldTradeRows(1, "remain_num_sum=\"10000\" unit_price=\"300\""));
+        return FixtureReply(200, GoldTradeRows(1, "remain_num_sum=\"3\" unit_price=\"200\""));
+    });
+    m_Url.m_Url = server.Url("");
+    DlgGoldTrade* window = LoadWorld<DlgGoldTrade>("DlgGoldTrade.xml");
+    DlgGoldTradeSale* sale = LoadWorld<DlgGoldTradeSale>("DlgGoldTrade_Sale.xml");
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(sale, nullptr);
+    PnlMallGoldTrade* panel = window->GetPanel();
+    Notify(INLMSG_S2C_NOTIFY_URL);
+    ASSERT_TRUE(panel->StartMarketWorker());
+    ASSERT_TRUE(WaitForRows(panel));
+    ASSERT_EQ(panel->GetMarketBuyOrders().size(), 1u);
+    CHUDButton* row = panel->GetRowButton(1, 0);
+    ASSERT_TRUE(row->IsVisible());
+    row->Click();
+    ASSERT_TRUE(sale->IsVisible());
+    m_Money.m_Block.nGold = 100000; // ten ding
+    m_Money.m_Block.nSilver = 0;
+    const struct {
+        const char16_t* count;
+        bool refused; // else the question is asked
+    } cases[] = {{u"4", true}, {u"3", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        sale->GetCountEdit()->SetText(c.count);
+        sale->OnCountChanged();
+        CloseBoxes();
+        ClearSent();
+        sale->GetOkButton()->Click();
+        EXPECT_EQ(VisibleBoxes(), 1u);
+        EXPECT_EQ(BoxShown("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_STOCK"), c.refused);
+        EXPECT_TRUE(Requests().empty());
+    }
+    CloseBoxes();
+    Destroy(sale);
+    Destroy(window);
+}
+
 TEST_F(GoldTradeTest, EntrustedBuyShowsTheFeeAndChecksTheNeed)
 {
     DlgGoldTradeEntrustBuy* entrust = LoadWorld<DlgGoldTradeEntrustBuy>("DlgGoldTrade_EntrustBuy.xml");
@@ -494,6 +540,37 @@ TEST_F(GoldTradeTest, HidingReturnsToTheMarketAndDropsTheStatus)
     m_Money.m_Block.nGold = 12345;
     Notify(INLMSG_CURRENCY_NOTIFY);
     EXPECT_EQ(window->GetBalanceLabel(CURRENCY_GOLD)->GetCaption(), FormatMoney(12345, false, 0));
+    Destroy(window);
+}
+
+// An own order's counts from the web reply at the ends of the 32-bit range:
+// the traded count (total less remaining) is worked out wide and held in
+// range, in the row and in the withdraw dialog.
+TEST_F(GoldTradeTest, AnOwnOrdersTradedCountOfAnyRangeIsHeldInRange)
+{
+    HttpFixtureServer server([](const std::string& request) {
+        if (request.find("gold_trade_self_sell.php") != std::string::npos)
+            return FixtureReply(200, "<query><row trade_uuid=\"s0\" unit_price=\"1\" remain_num=\"2147483647\" "
+                                     "total_num=\"-2147483648\" trade_state=\"0\"/></query>");
+        return FixtureReply(200, "<query></query>");
+    });
+    m_Url.m_Url = server.Url("");
+    DlgGoldTrade* window = LoadWorld<DlgGoldTrade>("DlgGoldTrade.xml");
+    auto* open = LoadWorld<DlgGoldTradeWithdrawSale>("DlgGoldTrade_WithdrawSale.xml");
+    ASSERT_TRUE(window && open);
+    PnlMallGoldTrade* panel = window->GetPanel();
+    Notify(INLMSG_S2C_NOTIFY_URL);
+    panel->GetHistoryButton()->RaisePlainEvent(107);
+    ASSERT_TRUE(WaitForRows(panel));
+    std::u16string traded;
+    FormatW(traded, GetHUDString("IDS_NUM_DIV_NUM").c_str(), INT32_MIN, INT32_MIN);
+    EXPECT_EQ(panel->GetRowCount(0, 0)->GetCaption(), traded);
+    panel->ClickRow(0, 0);
+    ASSERT_TRUE(open->IsVisible());
+    std::u16string stock;
+    FormatW(stock, GetHUDString("IDS_DLG_MALL_GOLDTRADE_STOCK_FMT").c_str(), INT32_MIN);
+    EXPECT_EQ(open->GetStockCountLabel()->GetCaption(), stock);
+    Destroy(open);
     Destroy(window);
 }
 

@@ -322,9 +322,10 @@ protected:
         size_t i = 0;
         for (uint32_t stone : stones)
             itemtest::PutWord(item, 20 + 4 * i++, stone);
-        item.dwAttrValues[0] = 2;  // hit points level
-        item.dwAttrValues[1] = 1;  // physical attack level
-        item.dwAttrValues[9] = 50; // attack speed: weight 0
+        // The rolled values are floats, as the server's record image holds them.
+        itemtest::PutWord(item, 96, 0x40000000u);      // hit points level 2.0
+        itemtest::PutWord(item, 100, 0x3F800000u);     // physical attack level 1.0
+        itemtest::PutWord(item, 96 + 9 * 4, 0x42480000u); // attack speed 50.0: weight 0
         return item;
     }
 };
@@ -344,7 +345,7 @@ TEST_F(EquipPowerTest, GoldenPowersWithStonesSuiteAndRecords)
         const char* what;
         uint32_t holes;
         std::vector<uint32_t> stones;
-        uint32_t thirdDurability; // 0: the third part is worn down
+        float thirdDurability; // 0: the third part is worn down
         int64_t power;
         float fight;
     } cases[] = {
@@ -352,11 +353,12 @@ TEST_F(EquipPowerTest, GoldenPowersWithStonesSuiteAndRecords)
         {"one stone", 1, {200, 201}, 0, 1027, 7.25f},
         {"an opened empty hole beside a stone", 2, {200, 0}, 0, 1027 - 0, 7.25f},
         {"three parts", 2, {200, 201}, 5, 1327, 10.75f},
+        {"three parts, the third barely worn", 2, {200, 201}, 0.25f, 1327, 10.75f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ITEM_INSTANCE& worn = m_Items.m_Containers[1][4];
-        worn.nWear = c.thirdDurability;
+        itemtest::PutFloat(worn, 80, c.thirdDurability);
         ITEM_INSTANCE item = Equipment(c.holes, {c.stones[0], c.stones[1]});
         EXPECT_EQ(GetEquipPower(&item), c.power);
         EXPECT_FLOAT_EQ(GetEquipFightValue(&item), c.fight);

@@ -42,10 +42,10 @@ protected:
         m_pShop.reset();
         ItemHintTest::TearDown();
     }
-    ItemImage Entry(uint32_t templateId, uint32_t durability = 0)
+    ItemImage Entry(uint32_t templateId, float durability = 0.0f)
     {
         ItemImage entry = guitest::MakeItem(templateId);
-        entry.nWear = durability;
+        entry.fWear = durability;
         return entry;
     }
     std::string BuildEntry(const ItemImage& entry, int32_t equipped = 0)
@@ -82,7 +82,7 @@ TEST_F(ItemInstanceHintTest, GoldenWornWeapon)
     entry.dwFlags = 0x2;
     entry.nHoles = 2;
     entry.dwStones[0] = 600;
-    entry.dwAttrValues[1] = 8; // physical attack level
+    entry.fAttrValues[1] = 8.0f; // physical attack level
     std::strcpy(entry.szMaker, "Smith");
     m_pShop->Show(true);
     m_pShop->m_bRepairMode = true;
@@ -128,13 +128,13 @@ TEST_F(ItemInstanceHintTest, EntryEdgeCases)
         {"durability 10 of 100 is red",
          [](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
-             e.nWear = 10;
+             e.fWear = 10;
          },
          1, {Line("IDS_HINT_ITEM_FRAY(10,100)", kIihRed)}, {}},
         {"durability 11 of 100 is white",
          [](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
-             e.nWear = 11;
+             e.fWear = 11;
          },
          1, {Line("IDS_HINT_ITEM_FRAY(11,100)", kIihWhite)}, {}},
         {"two opened holes of five with one jewel",
@@ -159,7 +159,7 @@ TEST_F(ItemInstanceHintTest, EntryEdgeCases)
          [&](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
              t.iReuseB = 1000;
-             e.nWear = 100;
+             e.fWear = 100;
              m_pShop->Show(true);
              m_pShop->m_bRepairMode = true;
          },
@@ -168,28 +168,28 @@ TEST_F(ItemInstanceHintTest, EntryEdgeCases)
          [&](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
              t.iReuseB = 1;
-             e.nWear = 99;
+             e.fWear = 99;
          },
          1, {Line("IDS_HINT_ITEM_REPAIRPRICE(" + IihUtf8(FormatMoney(1, false, 4)) + ")", kIihWhite)}, {}},
         {"a repair of a worn-down item is red",
          [&](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
              t.iReuseB = 10;
-             e.nWear = 5;
+             e.fWear = 5;
          },
          1, {Line("IDS_HINT_ITEM_REPAIRPRICE(" + IihUtf8(FormatMoney(9, false, 4)) + ")", kIihRed)}, {}},
         {"no repair price outside repair mode",
          [&](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
              t.iReuseB = 1000;
-             e.nWear = 50;
+             e.fWear = 50;
              m_pShop->m_bRepairMode = false;
          },
          1, {}, {"REPAIRPRICE"}},
         {"no durability maximum: no durability, no repair price",
          [&](ItemTemplate& t, ItemImage& e) {
              t.iReuseB = 1000;
-             e.nWear = 5;
+             e.fWear = 5;
              m_pShop->m_bRepairMode = true;
          },
          1, {}, {"REPAIRPRICE", "FRAY"}},

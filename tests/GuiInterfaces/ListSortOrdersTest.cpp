@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,23 +150,21 @@ TEST_F(ListSortOrdersTest, SalePriceIsSignedAndMissingPropertiesReadZero)
     EXPECT_FALSE(SaleListOrders[3](b, a));
 }
 
-TEST_F(ListSortOrdersTest, ServerLevelColumnIsTrueBothWaysOnEqualWords)
+TEST_F(ListSortOrdersTest, ServerLevelColumnPutsTheHigherLevelFirstAndKeepsEqualOnesInOrder)
 {
     CHUDLVItem* a = AddRow(1, {{}, {}, {}, {}, Data(30)});
     CHUDLVItem* b = AddRow(2, {{}, {}, {}, {}, Data(30)});
     CHUDLVItem* c = AddRow(3, {{}, {}, {}, {}, Data(50)});
     CHUDLVItem* shortRow = AddRow(4, {{}, {}, {}});
-    EXPECT_TRUE(ServerListOrders[4](a, b));
-    EXPECT_TRUE(ServerListOrders[4](b, a));
+    EXPECT_FALSE(ServerListOrders[4](a, b));
+    EXPECT_FALSE(ServerListOrders[4](b, a));
     EXPECT_TRUE(ServerListOrders[4](c, a)) << "the higher level first";
     EXPECT_FALSE(ServerListOrders[4](a, c));
-    EXPECT_FALSE(ServerListOrders[4](a, shortRow));
+    EXPECT_TRUE(ServerListOrders[4](a, shortRow)) << "a row without the level last";
     EXPECT_FALSE(ServerListOrders[4](shortRow, a));
-    // The merge sort stays in range under the relation.
     SetListOrders(m_pView, ServerListOrders);
     m_pView->SortByColumn(4);
-    EXPECT_EQ(m_pView->GetRowCount(), 4);
-    EXPECT_EQ(m_pView->GetItemAt(0, 0)->GetRowID(), 3);
+    EXPECT_EQ(RowIds(), (std::vector<int32_t>{3, 1, 2, 4}));
 }
 
 TEST_F(ListSortOrdersTest, ServerColumnsReadTheirOwnCells)
@@ -250,7 +250,7 @@ TEST_F(ListSortOrdersTest, ActivityListsOrderByPriorityAndByStarsThenStartHour)
     EXPECT_TRUE(QuitActivityOrder(a, b));
     EXPECT_FALSE(QuitActivityOrder(b, a));
     EXPECT_TRUE(QuitActivityOrder(a, c)) << "equal priority: the lower info id";
-    EXPECT_TRUE(QuitActivityOrder(a, a)) << "equal info ids answer true";
+    EXPECT_FALSE(QuitActivityOrder(a, a)) << "equal info ids answer false";
     EXPECT_TRUE(QuitActivityOrder(a, none));
     EXPECT_FALSE(QuitActivityOrder(none, a));
     EXPECT_FALSE(QuitActivityOrder(nullptr, a));
@@ -261,4 +261,91 @@ TEST_F(ListSortOrdersTest, ActivityListsOrderByPriorityAndByStarsThenStartHour)
     EXPECT_FALSE(DailyActivityOrder(a, a));
     EXPECT_EQ(ActivityStartHour("08:30", 6), 8);
     EXPECT_EQ(ActivityStartHour("7", 2), 0);
+}
+
+// Every column order of every list is a strict weak order, as the list's
+// stable sort needs: never true for a row and itself, never true both ways,
+// transitive, and rows it cannot tell apart are so transitively. Checked over
+// rows with equal, different and missing cells, and for the activity orders
+// rows with equal, different and missing records.
+TEST_F(ListSortOrdersTest, EveryColumnOrderIsAStrictWeakOrder)
+{
+    auto make = [](uint32_t info, uint32_t priority, int32_t stars, const char* time) {
+        auto record = std::make_unique<ActivityTypeTemplate>();
+        std::memset(record.get(), 0, sizeof(ActivityTypeTemplate));
+        record->nInfoID = info;
+        record->nPriority = priority;
+        record->iExperienceStar = stars;
+        std::strncpy(record->szTime, time, sizeof(record->szTime) - 1);
+        return record;
+    };
+    std::vector<std::unique_ptr<ActivityTypeTemplate>> records;
+    records.push_back(make(7, 5, 2, "08:00"));
+    records.push_back(make(7, 5, 2, "08:00"));
+    records.push_back(make(3, 1, 2, "20:00"));
+    records.push_back(make(9, 5, 4, "x"));
+    records.push_back(make(2, 1, 4, "08:00"));
+
+    std::vector<CHUDLVItem*> plain;
+    auto row = [](const char16_t* name, uint32_t value, uint32_t data, int32_t remain, int32_t price) {
+        ListOrdersCell head = Caption(name);
+        head.controlValue = value;
+        head.remainTime = remain;
+        ListOrdersCell cell = Data(data);
+        cell.caption = name;
+        cell.controlValue = value;
+        cell.remainTime = remain;
+        cell.price = price;
+        return std::vector<ListOrdersCell>{head, cell, cell, cell, cell, cell, cell, cell};
+    };
+    plain.push_back(AddRow(1, row(u"anna", 1, 30, 10, 5)));
+    plain.push_back(AddRow(2, row(u"anna", 1, 30, 10, 5)));
+    plain.push_back(AddRow(3, row(u"bert", 2, 50, 0, 7)));
+    plain.push_back(AddRow(4, row(u"carl", 0, 0xFFFFFFFF, 20, -1)));
+    plain.push_back(AddRow(5, row(u"", 3, 10, -1, 3)));
+    plain.push_back(AddRow(6, {{}, {}, {}}));
+    std::vector<CHUDLVItem*> activities;
+    for (size_t i = 0; i < records.size(); ++i) {
+        ListOrdersCell cell;
+        cell.userWord = reinterpret_cast<uintptr_t>(records[i].get());
+        activities.push_back(AddRow(int32_t(10 + i), {cell, cell}));
+    }
+    ListOrdersCell none;
+    activities.push_back(AddRow(20, {none, none}));
+    activities.push_back(nullptr);
+
+    const struct {
+        const char* name;
+        std::span<const HUDLVCompare> orders;
+        const std::vector<CHUDLVItem*>* rows;
+    } tables[] = {
+        {"sale", SaleListOrders, &plain},           {"server", ServerListOrders, &plain},
+        {"friend", FriendListOrders, &plain},       {"enemy", EnemyListOrders, &plain},
+        {"clan", ClanMemberOrders, &plain},         {"gang", GangMemberOrders, &plain},
+        {"blacklist", BlackListOrders, &plain},     {"battle", GangBattleChooseOrders, &plain},
+        {"revenge", RevengeListOrders, &plain},     {"quit activities", QuitActivityOrders, &activities},
+        {"daily activities", DailyActivityOrders, &activities},
+    };
+    for (const auto& table : tables) {
+        for (size_t column = 0; column < table.orders.size(); ++column) {
+            const HUDLVCompare less = table.orders[column];
+            if (!less)
+                continue;
+            SCOPED_TRACE(testing::Message() << table.name << " column " << column);
+            const std::vector<CHUDLVItem*>& rows = *table.rows;
+            const auto same = [less](CHUDLVItem* x, CHUDLVItem* y) { return !less(x, y) && !less(y, x); };
+            for (CHUDLVItem* a : rows) {
+                EXPECT_FALSE(less(a, a)) << "irreflexive";
+                for (CHUDLVItem* b : rows) {
+                    EXPECT_FALSE(less(a, b) && less(b, a)) << "asymmetric";
+                    for (CHUDLVItem* c : rows) {
+                        if (less(a, b) && less(b, c))
+                            EXPECT_TRUE(less(a, c)) << "transitive";
+                        if (same(a, b) && same(b, c))
+                            EXPECT_TRUE(same(a, c)) << "equivalence transitive";
+                    }
+                }
+            }
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // test bed over a fake mail spec, requests read back byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <DataRecords.h>
+
+#include "../net/CatalogueTestSupport.h"
 
 #include "BagItemActions.h"
 #include "CurrencyManageSpec.h"
@@ -38,11 +41,16 @@
 #include "HUDTimerLabel.h"
 #include "ItemDAO.h"
 #include "KyvFormat.h"
+#include "LoginMessagesByHand.h"
 #include "LoginProfiles.h"
+#include "HttpFixtureServer.h" // before the socket layer's macros
+#include "MessageQueue.h"
+#include "NetSession.h"
 #include "MiscSpec.h"
 #include "PnlMailList.h"
 #include "PnlMailSend.h"
 #include "SlotObject.h"
+#include "SpecDispatcher.h"
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
 #include "UserProfile.h"
@@ -97,7 +105,10 @@ public:
                 return mail.get();
         return nullptr;
     }
-    const MAIL_DETAIL* GetCurrentMail() override { return m_Detail.get(); }
+    // The details of the tests that set them, or those the spec itself
+    // keeps from the server's messages.
+    const MAIL_DETAIL* GetCurrentMail() override { return m_bServerDetails ? CDAOMail::GetCurrentMail() : m_Detail.get(); }
+    bool m_bServerDetails = false;
 
 private:
     uint32_t Count(bool system) const
@@ -271,9 +282,13 @@ protected:
     {
         return MailTestBytes().u32(6).u32(INLMSG_C2S_MAIL_OPERATE).u32(operation).u32(parameter).str(id).bytes;
     }
-    void Detail(uint8_t payKind, uint32_t amount, std::vector<uint8_t> slots, const std::string& body = "body")
+    // A detail as the mail spec keeps it: by default the answer to the read
+    // of the mail shown.
+    void Detail(uint8_t payKind, uint32_t amount, std::vector<uint8_t> slots, const std::string& body = "body",
+                const char* mailId = nullptr)
     {
         auto detail = std::make_unique<MAIL_DETAIL>();
+        detail->strMailId = mailId ? mailId : m_pViewer->GetMailId();
         detail->strBody = body;
         detail->byPayKind = payKind;
         detail->nPayAmount = amount;
@@ -618,7 +633,7 @@ TEST_F(MailWindowsTest, PayOnReceiptIsPaidBeforeItsItemsAreTaken)
     m_pViewer->OpenMail("other");
     EXPECT_FALSE(m_pViewer->IsPaid());
     // Two reads were sent; the first detail is the returned mail's.
-    Detail(0, 0, {5}, "not this one");
+    Detail(0, 0, {5}, "not this one", "back");
     EXPECT_EQ(m_pViewer->GetBody()->GetText(), u"");
     Detail(3, 100, {1}, "other body");
     EXPECT_EQ(m_pViewer->GetBody()->GetText(), u"other body");
@@ -628,6 +643,98 @@ TEST_F(MailWindowsTest, PayOnReceiptIsPaidBeforeItsItemsAreTaken)
     FormatW(prompt, GetHUDString("IDS_DLGMAILOPEN_WILLPAY_PROMPT").c_str(), FormatCost(3, 100, 0));
     EXPECT_EQ(m_Boxes.back(), prompt);
     EXPECT_TRUE(SentBytes().empty());
+}
+
+// The read requests go through the mail spec to the server, and its answers
+// come back through the spec: a refused read and a detail cut short answer
+// their own requests, so the next mail's detail still shows; a detail for a
+// mail no longer shown is not drawn into the view.
+TEST_F(MailWindowsTest, EachDetailShowsOnlyWithTheMailItAnswers)
+{
+    LoadPost();
+    for (const char* id : {"a", "b", "c"})
+        m_Mail.Add(id);
+    m_Mail.m_bServerDetails = true;
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    ASSERT_NE(dispatcher->GetSession(), nullptr);
+    dispatcher->GetSession()->StopThread();
+    dispatcher->HoldWorker(true);
+    const auto fromServer = [this, dispatcher](uint16_t id, const wire::Bytes& payload) {
+        ClearSent();
+        dispatcher->GetSession()->GetIncomingQueue()->Push(wire::Received(id, payload));
+        dispatcher->PumpPackets();
+        for (const CRecordedMessage& message : Sent(EMessageRoute::ToClient, 7)) {
+            logintest::CFields read(message);
+            read.U32();
+            const uint32_t eventId = read.U32();
+            Notify(eventId, [&read](IMessageWriter& writer) {
+                while (const uint32_t left = read.Remaining()) {
+                    const uint32_t bits = std::min<uint32_t>(left, 32);
+                    writer.WriteBits(uint32_t(read.Bits(bits)), bits);
+                }
+            });
+        }
+    };
+    fromServer(OpenConnectResult::kId, wire::Builder().u32(0).u32(0).bytes());
+    ASSERT_EQ(dispatcher->IsGameOpen(), 1);
+    // What other specs queued before is not the test's.
+    {
+        std::vector<CPacketBuffer*> before;
+        dispatcher->GetSession()->GetOutgoingQueue()->TakeAll(before);
+        for (CPacketBuffer* buffer : before)
+            CPacketBuffer::Free(buffer);
+    }
+    // The viewer's requests, handed to the mail spec as the server module does.
+    const auto open = [this, dispatcher](const char* id) {
+        ClearSent();
+        m_pViewer->OpenMail(id);
+        for (const CRecordedMessage& request : Sent(EMessageRoute::ToServer, 6)) {
+            IMessageWriter* writer = nullptr;
+            ASSERT_EQ(m_pBed->Engine().GetCommon()->CreateMessage(&writer), LT_OK);
+            writer->AddRef();
+            for (uint32_t bit = 0; bit < request.m_SizeBits; ++bit)
+                writer->WriteBits((request.m_Data[bit / 8] >> (bit % 8)) & 1, 1);
+            IMessageReader* reader = writer->CreateReader();
+            reader->AddRef();
+            reader->ReadBits(32);
+            const uint32_t eventId = reader->ReadBits(32);
+            dispatcher->HandleRequest(eventId, reader);
+            reader->Release();
+            writer->Release();
+        }
+        std::vector<CPacketBuffer*> out;
+        dispatcher->GetSession()->GetOutgoingQueue()->TakeAll(out);
+        EXPECT_EQ(out.size(), 1u) << "the read request";
+        for (CPacketBuffer* buffer : out)
+            CPacketBuffer::Free(buffer);
+    };
+    const auto detail = [](const std::string& body) { return wire::Builder().str(body).u8(0).u32(0).u16(0).bytes(); };
+    const auto refusal = [](const std::string& id) { return wire::Builder().u8(2).u8(0).str(id).bytes(); };
+
+    // A refused read of a, then b's detail.
+    open("a");
+    open("b");
+    fromServer(1329, refusal("a"));
+    fromServer(1328, detail("for b"));
+    EXPECT_EQ(m_pViewer->GetBody()->GetText(), u"for b");
+
+    // A detail cut short answers c's read; b's detail follows.
+    open("c");
+    open("b");
+    fromServer(1328, wire::Builder().str("for c").bytes());
+    EXPECT_EQ(m_pViewer->GetBody()->GetText(), u"");
+    fromServer(1328, detail("for b again"));
+    EXPECT_EQ(m_pViewer->GetBody()->GetText(), u"for b again");
+
+    // a's detail arrives while c is shown: c's view stays as it is.
+    open("a");
+    open("c");
+    fromServer(1328, detail("for a"));
+    EXPECT_EQ(m_pViewer->GetBody()->GetText(), u"");
+    fromServer(1328, detail("for c"));
+    EXPECT_EQ(m_pViewer->GetBody()->GetText(), u"for c");
+    m_Mail.m_bServerDetails = false;
+    DestroySpecDispatcher();
 }
 
 TEST_F(MailWindowsTest, ATalismanKnownLaterRebuildsItsAttachment)

@@ -85,7 +85,7 @@ ItemEntry ViewEquipItem(uint32_t templateId, uint8_t slot, uint32_t starAttr = 0
     item.byContainer = 1;
     item.bySlot = slot;
     item.nStarAttrId = starAttr;
-    item.nWear = 50;
+    item.fWear = 50.0f;
     return item;
 }
 
@@ -382,7 +382,7 @@ TEST_F(PanelPlayerViewEquipmentTest, StarsLightOnlyWhenAllTenMainItemsCount)
         if (c.wornThrough >= 0)
             for (ItemEntry& e : m_Viewed.m_Equipment)
                 if (e.bySlot == c.wornThrough)
-                    e.nWear = 0;
+                    e.fWear = 0.0f;
         m_pPage->ShowStars();
         EXPECT_EQ(LitStars(), c.lit);
         EXPECT_NE(m_pPage->GetStar(8)->GetTips(), nullptr);
@@ -391,7 +391,7 @@ TEST_F(PanelPlayerViewEquipmentTest, StarsLightOnlyWhenAllTenMainItemsCount)
     // star level of the ten decides.
     WearTen(5);
     m_ViewData.m_Items[5].iFray = 0;
-    m_Viewed.m_Equipment[4].nWear = 0;
+    m_Viewed.m_Equipment[4].fWear = 0.0f;
     m_Viewed.m_Equipment[7].nStarAttrId = 502;
     m_pPage->ShowStars();
     EXPECT_EQ(LitStars(), 2);

@@ -95,10 +95,18 @@ TEST_F(PanelPropertyTest, WhatTheRecordDoesNotHoldShowsNothing)
         EXPECT_EQ(Text(label), u"");
         EXPECT_EQ(Tip(label), u"");
     }
-    // The attack speed is the record's 32-bit word, shown times 100.
-    std::u16string speed;
-    FormatW(speed, GetHUDString("IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED").c_str(), double(float(0x3F800000u + 289) * 100.0f));
-    EXPECT_EQ(Text(PanelProperty::LBL_ATK_SPEED), speed);
+}
+
+// Word 289, the attack speed, holds the bits of a float as the server sends
+// them: a factor of 0.2 shows as 20%.
+TEST_F(PanelPropertyTest, TheAttackSpeedIsTheRecordsFloatTimesAHundred)
+{
+    for (const uint32_t bits : {0x3E4CCCCDu /* 0.2 */, 0x3FA00000u /* 1.25 */}) {
+        SCOPED_TRACE(bits);
+        Player().SetWordAt(289, bits);
+        Notify(INLMSG_CHAR_DATA_UPDATE);
+        EXPECT_EQ(Text(PanelProperty::LBL_ATK_SPEED), bits == 0x3E4CCCCDu ? u"20%" : u"125%");
+    }
 }
 
 TEST_F(PanelPropertyTest, CombatPowerTipIsBoundedOnBothSides)

@@ -544,6 +544,45 @@ TEST_F(SaleAgentTest, OwnListArrivesFromTheWebAndIsTakenBack)
     Destroy(agent);
 }
 
+// A consigned partner item brings its partner record in the reply: the
+// row's slot object carries it, so its tooltip is the partner's, not the
+// plain item's.
+TEST_F(SaleAgentTest, APartnerItemsRowCarriesItsPartnerRecord)
+{
+    PartnerRecord pet{};
+    pet.nOwner = 9;
+    pet.nItemTemplate = kSaleAgentTypeBItem;
+    pet.nLevel = 12;
+    std::strcpy(pet.szName, "Pip");
+    const std::string petText = SaleAgentPacked(&pet, SaleAgentGoods::kInstanceBSize, SaleAgentGoods::kInstanceBSize);
+    const std::string rows = SaleAgentRow("egg", SaleAgentItemText(kSaleAgentTypeBItem),
+                                          "creat_time=\"900\" life_time=\"500\" pet_instance=\"" + petText + "\"") +
+                             SaleAgentRow("plain", SaleAgentItemText(kSaleAgentPlainItem), "creat_time=\"900\" life_time=\"400\"");
+    HttpFixtureServer server([&](const std::string&) { return FixtureReply(200, SaleAgentReply(rows)); });
+    m_Url.m_Url = server.Url("");
+    DlgSaleAgent* agent = LoadAgent();
+    ASSERT_NE(agent, nullptr);
+    PnlSaleAgentMine* mine = agent->GetMinePanel();
+    mine->FetchOwnList();
+    ASSERT_TRUE(WaitForList(mine));
+    ASSERT_EQ(mine->GetList()->GetRowCount(), 2);
+    int partners = 0;
+    for (int32_t row = 0; row < 2; ++row) {
+        auto* slot = dynamic_cast<CHUDSlot*>(mine->GetList()->GetItemAt(row, 0)->GetWindow());
+        ASSERT_NE(slot, nullptr);
+        auto* object = dynamic_cast<CItemSlotObject*>(slot->GetObject());
+        ASSERT_NE(object, nullptr);
+        if (const PartnerRecord* record = object->GetPartnerRecord()) {
+            ++partners;
+            EXPECT_EQ(record->nItemTemplate, kSaleAgentTypeBItem);
+            EXPECT_EQ(record->nLevel, 12u);
+            EXPECT_STREQ(record->szName, "Pip");
+        }
+    }
+    EXPECT_EQ(partners, 1);
+    Destroy(agent);
+}
+
 // The catalogue file and both lists nested deeper than the parser's stack
 // can take, however the nesting is disguised, fail like broken ones: no
 // catalogue, no rows.

@@ -25,6 +25,9 @@
 #include "DlgClanEasyJoin.h"
 #include "DlgServerList.h"
 #include "DlgSociality.h"
+#include "DlgGangAppoint.h"
+#include "DlgGangMonger.h"
+#include "DlgGang_Activity.h"
 #include "DlgGang_Technology.h"
 #include "GuildScienceHint.h"
 #include "DlgTitle_Replace.h"
@@ -182,6 +185,7 @@ public:
     std::map<uint32_t, TitleTemplate> m_Titles;
     std::map<uint32_t, ClanPossieTemplate> m_Possies;
     std::map<int32_t, ClanLevelTemplate> m_Levels;
+    std::map<uint32_t, GangPossieTemplate> m_GangPossies;
     mutable std::vector<uint32_t> m_Messages;
     mutable std::map<uint32_t, Error> m_Errors;
     const TitleTemplate* GetTitleTemplate(uint32_t id) const override
@@ -193,6 +197,11 @@ public:
     {
         auto it = m_Possies.find(id);
         return it == m_Possies.end() ? nullptr : &it->second;
+    }
+    const GangPossieTemplate* GetGangPossie(uint32_t id) const override
+    {
+        auto it = m_GangPossies.find(id);
+        return it == m_GangPossies.end() ? nullptr : &it->second;
     }
     const ClanLevelTemplate* GetClanLevelTemplate(int32_t level) const override
     {
@@ -704,6 +713,100 @@ TEST_F(SocialityTest, ANameAskedGoesOutOnlyWhileTheSocialWindowShows)
             else
                 EXPECT_EQ(Actions(), (std::vector<SocialAction>{{"Own", "Zed", c.action, 0, ""}}));
         }
+    }
+}
+
+// The gang tab's post and merchant menus appoint through the appointment
+// windows, which stay closed: the answer counts while the gang tab that
+// asked shows, and not once it was hidden meanwhile.
+TEST_F(SocialityTest, AppointmentsFromTheGangTabGoOutWhileTheTabShows)
+{
+    for (const char* layout : {"DlgGangAppoint.xml", "DlgGang_Monger.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    DlgGangAppoint* appoint = g_pDlgGangAppoint ? g_pDlgGangAppoint : LoadWorld<DlgGangAppoint>("DlgGangAppoint.xml");
+    DlgGangMonger* monger = g_pDlgGangMonger ? g_pDlgGangMonger : LoadWorld<DlgGangMonger>("DlgGang_Monger.xml");
+    ASSERT_NE(appoint, nullptr);
+    ASSERT_NE(monger, nullptr);
+    appoint->Show(false);
+    monger->Show(false);
+    GangPossieTemplate captain{};
+    std::strncpy(captain.szName, "Captain", sizeof(captain.szName) - 1);
+    m_SocialData.m_GangPossies[3] = captain;
+    m_Social.Add(SocialBuddy(42, "Al", true), 0);
+    m_Gang.m_bHas = true;
+    m_Gang.m_nPost = 1;
+    m_Gang.m_Members = {42};
+    const struct {
+        const char* what;
+        bool merchant;
+        SocialAction sent;
+    } cases[] = {
+        {"captain", false, {"Own", "Al", 520, 3, ""}},
+        {"merchant", true, {"Own", "Al", 522, 0, ""}},
+    };
+    for (const auto& c : cases) {
+        for (const bool hide : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (hide ? ", tab hidden meanwhile" : ", tab shown"));
+            m_pDlg->Show(true);
+            Check(m_pDlg->GetTabButton(DlgSociality::kTabGang));
+            PanelGang* gang = m_pDlg->GetGangPanel();
+            ASSERT_EQ(gang->GetList()->GetRowCount(), 1);
+            ChooseRow(gang->GetList(), 0);
+            ASSERT_EQ(gang->GetSelectedMember(), 42u);
+            ClearSent();
+            m_Boxes.clear();
+            AnswerBox(1, u"", [this, hide] {
+                if (hide)
+                    m_pDlg->Show(false);
+            });
+            if (c.merchant)
+                Choose(gang->GetMongerMenu(), 0);
+            else
+                Choose(gang->GetPossieMenu(), 2); // the third entry: post 3
+            EXPECT_EQ(m_Boxes.size(), 1u);
+            EXPECT_FALSE(appoint->IsVisible());
+            EXPECT_FALSE(monger->IsVisible());
+            if (hide)
+                EXPECT_TRUE(Actions().empty());
+            else
+                EXPECT_EQ(Actions(), std::vector<SocialAction>{c.sent});
+        }
+    }
+}
+
+// The gang tab's activity button asks for the gang's activity list each
+// time it shows the activity window, not only at login.
+TEST_F(SocialityTest, TheActivityButtonAsksForTheListAndShowsTheWindow)
+{
+    m_pBed->WriteFile("HUD/DlgGang_Activity.xml", logintest::ReadSourceFile("DlgGang_Activity.xml"));
+    DlgGang_Activity* activity =
+        g_pDlgGangActivity ? g_pDlgGangActivity : LoadWorld<DlgGang_Activity>("DlgGang_Activity.xml");
+    ASSERT_NE(activity, nullptr);
+    activity->Show(false);
+    const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+    ASSERT_NE(player, nullptr);
+    const uint32_t own = player->GetCharId();
+    m_Social.Add(SocialBuddy(42, "Al", true), 0);
+    m_Gang.m_bHas = true;
+    m_Gang.m_nPost = 3;
+    m_Gang.m_Members = {42};
+    m_pDlg->Show(true);
+    Check(m_pDlg->GetTabButton(DlgSociality::kTabGang));
+    CHUDButton* button = m_pDlg->GetGangPanel()->GetButton("DlgSocial_Gang_BtnAction");
+    ASSERT_NE(button, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        activity->Show(false);
+        ClearSent();
+        Fire(button, 107);
+        EXPECT_TRUE(activity->IsVisible());
+        const auto sent = Sent(EMessageRoute::ToServer, 6);
+        ASSERT_EQ(sent.size(), 1u);
+        logintest::CFields read(sent[0]);
+        EXPECT_EQ(read.U32(), 6u);
+        EXPECT_EQ(read.U32(), uint32_t(INLMSG_GUILD_ACT_LIST));
+        EXPECT_EQ(read.U32(), own);
+        EXPECT_EQ(read.Remaining(), 0u);
     }
 }
 

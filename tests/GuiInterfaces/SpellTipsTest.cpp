@@ -8,6 +8,7 @@
 #include "HUDRichLabel.h"
 #include "KyvCodePage.h"
 #include "HUDRichTips.h"
+#include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 #include "SpellTips.h"
@@ -213,6 +214,45 @@ TEST_F(SpellTipsTest, RequirementsAndCostsShowTheirValuesAndColours)
         WStringToMultiByte(GetHUDString("IDS_TIME_SECOND"), second, true);
         EXPECT_EQ(lines[8].text, "IDS_HINT_SPELL_TIGGER_TIME 1.5" + second);
     }
+}
+
+// The cast time is divided by one plus the cast-speed factor, word 289 of the
+// player's record: the bits of a float as the server sends them.
+TEST_F(SpellTipsTest, TheCastTimeFollowsTheRecordsCastSpeedFloat)
+{
+    CServerObjectMgr* const saved = g_pServerObjectMgr;
+    class CPlayerRecord final : public CServerObjectMgr {
+    public:
+        CHAR_DATA m_Player{};
+        const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
+        bool GetRecordChanges(uint64_t*) override { return false; }
+    } objects; // the object manager puts itself in place
+    SpellTemplate& spell = m_Tips.AddSpell(20, 100, "Fire");
+    spell.iEffectCastTypeA = 2;
+    spell.nCastTime = 1500;
+    std::string second;
+    WStringToMultiByte(GetHUDString("IDS_TIME_SECOND"), second, true);
+    const struct {
+        uint32_t bits;
+        const char* shown;
+    } cases[] = {
+        {0x3F000000u, "1.0"}, // 0.5: 1.5 s / 1.5
+        {0x3E4CCCCDu, "1.2"}, // 0.2: 1.5 s / 1.2 = 1.25
+        {0x00000000u, "1.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        objects.m_Player.SetWordAt(289, c.bits);
+        EXPECT_TRUE(HasKeyLine(Hint(spell), "IDS_HINT_SPELL_TIGGER_TIME"));
+        bool found = false;
+        for (const auto& line : ReadTipLines(Hint(spell)))
+            if (line.text.rfind("IDS_HINT_SPELL_TIGGER_TIME", 0) == 0) {
+                EXPECT_EQ(line.text, std::string("IDS_HINT_SPELL_TIGGER_TIME ") + c.shown + second);
+                found = true;
+            }
+        EXPECT_TRUE(found);
+    }
+    g_pServerObjectMgr = saved;
 }
 
 TEST_F(SpellTipsTest, IdListsAndCostTexts)

@@ -14,6 +14,8 @@
 
 #include <DataRecords.h>
 
+#include "../net/CatalogueTestSupport.h"
+
 #include "CameraMgr.h"
 #include "ClientObjectRegistry.h"
 #include "CurrencyManageSpec.h"
@@ -26,6 +28,8 @@
 #include "HeadGUIMgr.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
+#include "HUDComboBox.h"
+#include "HUDListItem.h"
 #include "HUDLabel.h"
 #include "HUDNumberEditBox.h"
 #include "HUDRadioButton.h"
@@ -36,11 +40,15 @@
 #include "ItemDAO.h"
 #include "ObjectBankMgr.h"
 #include "KyvText.h"
+#include "HttpFixtureServer.h" // before the socket layer's macros
+#include "MessageQueue.h"
+#include "NetSession.h"
 #include "PlayerController.h"
 #include "PnlStallGuest.h"
 #include "PnlStallHost.h"
 #include "SlotObject.h"
 #include "ShellTestSupport.h"
+#include "SpecDispatcher.h"
 #include "SpecPointers.h"
 #include "StallSpec.h"
 #include "StallWindowService.h"
@@ -699,6 +707,54 @@ TEST_F(StallWindowsTest, BuyingChecksTheNumberAndTheSilver)
 // visitor's window takes its name as caption and opens as many slots as the
 // style has, also on a second visit, after leaving the first one disabled
 // them all; a click on the goods then selects them for the buy button.
+// The owned styles as the server lists them reach the style dialog through
+// the stall spec: in style id order, a style without a template gets no item
+// and the ones after it still get theirs; the current style is selected.
+TEST_F(StallWindowsTest, TheStyleListShowsEveryStyleWithATemplateInIdOrder)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    ASSERT_NE(g_pDlgStallHost_Mode, nullptr);
+    for (const auto& [id, name] : std::map<uint32_t, const char*>{{2, "Reed"}, {7, "Jade"}, {9, "Lotus"}}) {
+        PersonalShopTemplate style{};
+        style.nShopId = id;
+        std::strcpy(style.szShopName, name);
+        m_StallData.m_Styles[id] = style;
+    }
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    ASSERT_NE(dispatcher->GetSession(), nullptr);
+    dispatcher->GetSession()->StopThread();
+    dispatcher->HoldWorker(true);
+    const auto fromServer = [dispatcher](uint16_t id, const wire::Bytes& payload) {
+        dispatcher->GetSession()->GetIncomingQueue()->Push(wire::Received(id, payload));
+        dispatcher->PumpPackets();
+    };
+    // Styles 9, 4 (no template), 2 and 7, in the server's order; 7 is used.
+    wire::Builder list;
+    list.u32(0).u16(4);
+    for (const uint32_t id : {9u, 4u, 2u, 7u})
+        list.u32(1).u32(id).u32(id == 9 ? 3600 : 0).u8(id == 9 ? 1 : 0).chars(65, "style");
+    fromServer(1316, list.bytes());
+    fromServer(1320, wire::Builder().u32(7).u32(0).bytes());
+    ASSERT_EQ(m_Stall.GetShopStyleMap().size(), 4u);
+
+    g_pDlgStallHost_Mode->Fill();
+    CHUDComboBox* combo = g_pDlgStallHost_Mode->GetCombo();
+    ASSERT_EQ(combo->GetItemCount(), 3);
+    const struct {
+        const char* name;
+        uint32_t id;
+    } expected[] = {{"Reed", 2}, {"Jade", 7}, {"Lotus", 9}};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(StallTestUtf8(combo->GetItemText(combo->GetItem(i))), expected[i].name);
+        EXPECT_EQ(combo->GetItem(i)->GetData(), expected[i].id);
+    }
+    ASSERT_NE(combo->GetSelectedItem(), nullptr);
+    EXPECT_EQ(combo->GetSelectedItem()->GetData(), 7u);
+    DestroySpecDispatcher();
+}
+
 TEST_F(StallWindowsTest, AVisitedStallOpensTheSlotsOfItsOwnersStyle)
 {
     DlgStallHost* stall = LoadStall();

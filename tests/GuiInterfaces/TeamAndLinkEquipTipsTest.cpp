@@ -59,7 +59,7 @@ protected:
         item = guitest::Zeroed<ItemImage>();
         item.nTemplateId = id;
         item.bySlot = uint8_t(position);
-        item.nWear = uint32_t(durability);
+        item.fWear = durability;
         if (attrLevel >= 0) {
             item.nStarAttrId = 500 + id;
             EquipAttrTemplate& attr = m_Tips.m_EquipAttrs[500 + id] = guitest::Zeroed<EquipAttrTemplate>();
@@ -82,7 +82,7 @@ protected:
         member.wProfession = 2;
         member.nLocation = location;
         member.strName = "Ann<b>";
-        member.nMemberWord = 880;
+        member.nAttack = 880;
         return member;
     }
     void AddMap(uint32_t id, const char* name)
@@ -188,8 +188,9 @@ TEST_F(TeamAndLinkEquipTipsTest, MemberLinesFollowMapLineAndPresence)
                                                    std::string name;
                                                    WStringToMultiByte(GetProfessionName(2), name, true);
                                                    return name;
-                                               }()};
-    // The member word (880 here) is no attack value: no attack line.
+                                               }(),
+                                           // The record's word at byte 80, the attack.
+                                           "IDS_DLGPLAYERHINT_ATTACK 880"};
     const struct {
         const char* name;
         uint32_t location;

@@ -183,11 +183,11 @@ inline void TipTameEntry(uint8_t* entry)
         value = TipTameFloat(value);
         std::memcpy(entry + offset, &value, 4);
     };
-    tame(offsetof(ItemEntry, nWear));
+    tame(offsetof(ItemEntry, fWear));
     for (size_t i = 0; i < 3; ++i)
         tame(offsetof(ItemEntry, fStoredPos) + i * 4);
     for (size_t i = 0; i < 12; ++i)
-        tame(offsetof(ItemEntry, dwAttrValues) + i * 4);
+        tame(offsetof(ItemEntry, fAttrValues) + i * 4);
 }
 
 // A document a writer accepted: a Content whose children are paragraphs.

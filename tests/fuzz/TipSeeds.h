@@ -70,7 +70,7 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> TipSeeds()
     u32(suit, record + offsetof(ItemEntry, dwStones) + 8, kTipJewelId);
     u32(suit, record + offsetof(ItemEntry, nHoles), 3);
     float wear = 9.5f;
-    std::memcpy(suit.data() + record + offsetof(ItemEntry, nWear), &wear, 4);
+    std::memcpy(suit.data() + record + offsetof(ItemEntry, fWear), &wear, 4);
     std::memcpy(suit.data() + record + offsetof(ItemEntry, szMaker), "A&B", 3);
 
     ItemTemplate talismanItem = item;

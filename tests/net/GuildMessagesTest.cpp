@@ -121,12 +121,14 @@ TEST(GuildStoreMessages, RightsAndQuotaIndicesStayInsideTheirTables)
     EXPECT_FALSE(GuildStoreHouseUnpackRights(0xFF, rights));
     EXPECT_EQ(rights.nIndex, 0u); // nothing written for a refused index
 
-    // What a request packs reads back whole, the top bit of the first value
-    // included.
-    ASSERT_TRUE(GuildStoreHouseUnpackRights(GuildStoreHousePackValue(2, 6, 0xFFFFFF, 0x80000001u), rights));
+    // What a request packs reads back whole below the first value's top bit;
+    // that bit is the sign the shift keeps.
+    ASSERT_TRUE(GuildStoreHouseUnpackRights(GuildStoreHousePackValue(2, 6, 0x7FFFFF, 0x80000001u), rights));
     EXPECT_EQ(rights.nIndex, 6u);
-    EXPECT_EQ(rights.nValue1, 0xFFFFFFu);
+    EXPECT_EQ(rights.nValue1, 0x7FFFFFu);
     EXPECT_EQ(rights.nValue2, 0x80000001u);
+    ASSERT_TRUE(GuildStoreHouseUnpackRights(GuildStoreHousePackValue(2, 6, 0xFFFFFF, 0), rights));
+    EXPECT_EQ(rights.nValue1, 0xFFFFFFFFu);
 
     EXPECT_EQ(GuildStoreItemQuotaPosition(0x0102), 4);
     EXPECT_EQ(GuildStoreItemQuotaPosition(0x0000), 0);

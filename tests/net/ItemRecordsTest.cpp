@@ -15,6 +15,13 @@ using wire::WriteRecord;
 
 namespace {
 
+uint32_t BitsOf(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
 // An ItemEntry field by field, every word numbered after its position.
 Bytes ItemFields(uint32_t id)
 {
@@ -32,7 +39,7 @@ TEST(ItemRecords, ItemEntryFieldByField)
     EXPECT_EQ(item.nTemplateId, 5001u);
     EXPECT_EQ(item.byTimeLimit, 2);
     EXPECT_EQ(item.bySlot, 5);
-    EXPECT_EQ(item.dwAttrValues[11], 9u);
+    EXPECT_EQ(BitsOf(item.fAttrValues[11]), 9u);
     EXPECT_STREQ(item.szGuid, "Sharp");
     EXPECT_EQ(item.nEnergyB, 10u);
     EXPECT_EQ(ItemEntry::kWireMinSize, 48u + 1 + 24 + 4 + 16 + 2 + 2 + 2 + 16);
@@ -72,7 +79,7 @@ TEST(ItemRecords, ItemBlockIsTheRecordImage)
     item.nStackCount = 0x55; // offset 56
     item.byContainer = 2;
     item.bySlot = 77;
-    item.dwAttrValues[0] = 0xCAFE;
+    item.fAttrValues[0] = 12.5f; // the bits 0x41480000
     Codec::CopyChars(item.szMaker, "Blade");
     Codec::CopyChars(item.szGuid, "Edge");
     item.nEnergyB = 0xFFFFFFFF;
@@ -80,7 +87,7 @@ TEST(ItemRecords, ItemBlockIsTheRecordImage)
     ASSERT_EQ(image.size(), 236u);
     Builder expected;
     expected.u32(0x11223344).zeros(44).u8(0xAB).zeros(3).u32(0).u32(0x55).zeros(16).u8(2).u8(77).zeros(2);
-    expected.zeros(16).u32(0xCAFE).zeros(44).raw("Blade", 5).zeros(31).raw("Edge", 4).zeros(33).zeros(3);
+    expected.zeros(16).u32(0x41480000).zeros(44).raw("Blade", 5).zeros(31).raw("Edge", 4).zeros(33).zeros(3);
     expected.zeros(12).u32(0xFFFFFFFF);
     EXPECT_EQ(image, expected.bytes());
 
@@ -115,8 +122,8 @@ TEST(ItemRecords, WrittenRecords)
 {
     LockPasswordEntry lock;
     lock.nValue1 = 1;
-    Codec::CopyChars(lock.szPassword1, "old");
-    Codec::CopyChars(lock.szPassword2, "new");
+    std::memcpy(lock.byPassword1, "old", 3);
+    std::memcpy(lock.byPassword2, "new", 3);
     lock.nValue2 = 2;
     lock.nValue3 = 3;
     EXPECT_EQ(WriteRecord(lock), Builder().u32(1).chars(36, "old").chars(36, "new").u32(2).u32(3).bytes());
@@ -262,7 +269,8 @@ TEST(ItemRecords, TheTalismanRecordFieldByFieldFillsTheSameNames)
 }
 
 // The item record as the server sends it in its image form: every word field
-// by its name, the wear a whole number at byte 80.
+// by its name; the durability at byte 80 and the twelve rolled attribute
+// values from byte 96 are floats.
 TEST(ItemRecords, TheItemRecordReadsEveryFieldByName)
 {
     using R = ItemBlock;
@@ -275,9 +283,9 @@ TEST(ItemRecords, TheItemRecordReadsEveryFieldByName)
         {"flags", 52, 0x2, [](const R& r) { return r.dwFlags; }},
         {"stack", 56, 20, [](const R& r) { return r.nStackCount; }},
         {"holes", 64, 3, [](const R& r) { return r.nHoles; }},
-        {"wear", 80, 87, [](const R& r) { return r.nWear; }},
-        {"hit points level", 96, 2, [](const R& r) { return r.dwAttrValues[0]; }},
-        {"magic toughness", 140, 12, [](const R& r) { return r.dwAttrValues[11]; }},
+        {"durability", 80, 0x42AE0000 /* 87.0 */, [](const R& r) { return BitsOf(r.fWear); }},
+        {"hit points level", 96, 0x40000000 /* 2.0 */, [](const R& r) { return BitsOf(r.fAttrValues[0]); }},
+        {"magic toughness", 140, 0x41400000 /* 12.0 */, [](const R& r) { return BitsOf(r.fAttrValues[11]); }},
         {"energy B", 232, 77, [](const R& r) { return r.nEnergyB; }},
     };
     Bytes image = ImageOf(236, fields);
@@ -290,6 +298,8 @@ TEST(ItemRecords, TheItemRecordReadsEveryFieldByName)
         SCOPED_TRACE(field.name);
         EXPECT_EQ(field.read(item), field.value);
     }
+    EXPECT_EQ(item.fWear, 87.0f);
+    EXPECT_EQ(item.fAttrValues[11], 12.0f);
     EXPECT_EQ(item.byContainer, 1);
     EXPECT_EQ(item.bySlot, 11);
     EXPECT_STREQ(item.szGuid, "ITEM-KEY");

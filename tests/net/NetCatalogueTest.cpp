@@ -62,8 +62,8 @@ TEST(NetCatalogue, WipeMessagesLeaveNoSecretBehind)
     const std::string password = "Lantern-Quartz-7140-Horizon";
     LockPasswordEntry lock;
     lock.nValue1 = 1;
-    std::strncpy(lock.szPassword1, password.c_str(), sizeof(lock.szPassword1) - 1);
-    std::strncpy(lock.szPassword2, "Second-Lock-Word-5566", sizeof(lock.szPassword2) - 1);
+    std::memcpy(lock.byPassword1, password.data(), password.size());
+    std::memcpy(lock.byPassword2, "Second-Lock-Word-5566", 21);
     const std::function<PacketBase*()> makers[] = {
         [&] { return new RequestAuthLogin(0, "account01", password); },
         [&] { return new OptWorthLockPwdReq(0, lock); },

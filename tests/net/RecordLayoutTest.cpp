@@ -120,7 +120,6 @@ TEST(RecordLayout, CharacterRecordFieldsReadTheirPlacedWords)
         {"nMgcAttackMax", &CHAR_DATA::nMgcAttackMax, 286},
         {"nPhyDefence", &CHAR_DATA::nPhyDefence, 287},
         {"nMgcDefence", &CHAR_DATA::nMgcDefence, 288},
-        {"nAttackSpeed", &CHAR_DATA::nAttackSpeed, 289},
         {"nCHL", &CHAR_DATA::nCHL, 296},
         {"nCPL", &CHAR_DATA::nCPL, 298},
         {"nCML", &CHAR_DATA::nCML, 299},
@@ -155,6 +154,7 @@ TEST(RecordLayout, CharacterRecordFieldsReadTheirPlacedWords)
                   {"fPosY", &CHAR_DATA::fPosY, 44},
                   {"fPosZ", &CHAR_DATA::fPosZ, 45},
                   {"fHeading", &CHAR_DATA::fHeading, 46},
+                  {"fAttackSpeed", &CHAR_DATA::fAttackSpeed, 289},
                   {"fNobleExperience", &CHAR_DATA::fNobleExperience, 329}};
     for (const auto& f : floats) {
         SCOPED_TRACE(f.name);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using wire::Builder;
 using wire::Bytes;
 using wire::DecodeAs;
@@ -25,8 +27,8 @@ TEST(ShopMessages, SentMessagesOnTheWire)
 {
     LockPasswordEntry lock;
     lock.nValue1 = 1;
-    Codec::CopyChars(lock.szPassword1, "1234");
-    Codec::CopyChars(lock.szPassword2, "5678");
+    std::memcpy(lock.byPassword1, "1234", 4);
+    std::memcpy(lock.byPassword2, "5678", 4);
     struct Case {
         uint16_t id;
         Bytes payload;

@@ -175,10 +175,11 @@ TEST_F(GangStorageTest, OperationAnswersChangeStateAndNotify)
              EXPECT_EQ(s.IsAreaOpen(11), 0); // past the mask
          }},
         {"area open failed", Response(1, 0, 0, 0), {}, {}, [](CGangStorageDAO& s) { EXPECT_EQ(s.IsAreaOpen(0), 1); }},
+        // A is the operand's first word shifted right by 8 with its sign kept.
         {"bank right, all bits of A", Response(2, 1, 0, kFullA), {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE},
          {{8, 1}},
          [](CGangStorageDAO& s) {
-             EXPECT_EQ(s.GetBankRights()[3].nValueA, 0xFFFFFF);
+             EXPECT_EQ(s.GetBankRights()[3].nValueA, -1);
              EXPECT_EQ(s.GetBankRights()[3].nValueB, 0xBEEF);
          }},
         {"bank right failed", Response(2, 5, 0, (uint64_t(1) << 32) | 0x203u),
@@ -205,6 +206,14 @@ TEST_F(GangStorageTest, OperationAnswersChangeStateAndNotify)
              ASSERT_NE(header, nullptr);
              EXPECT_EQ(header->stRights[6].nValueA, 0x40);
              EXPECT_EQ(header->stRights[6].nValueB, 6);
+         }},
+        {"area right, the top bit of A", Response(3, 1, 0x0101, (uint64_t(7) << 32) | 0x80000106u),
+         {INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE}, {{8, 1}, {16, 0x0101}},
+         [](CGangStorageDAO& s) {
+             const GANG_STORE_AREA_HEADER* header = s.GetAreaHeader(0x0101);
+             ASSERT_NE(header, nullptr);
+             EXPECT_EQ(header->stRights[6].nValueA, int32_t(0xFF800001u));
+             EXPECT_EQ(header->stRights[6].nValueB, 7);
          }},
         {"area right, no header", Response(3, 1, 0x0202, 0x4006u), {INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE},
          {{8, 1}, {16, 0x0202}}, [](CGangStorageDAO& s) { EXPECT_EQ(s.GetAreaHeader(0x0202), nullptr); }},

@@ -403,10 +403,11 @@ TEST_F(ItemDAOTest, FrayListsExistingEquipmentByEquipSlot)
     Inventory(1, 3, {MakeItem(kSword, 1, 0, 1, "SLOT3"), MakeItem(5010, 1, 1, 1, "SLOT1")});
     ClearNotices();
     Builder b;
-    b.u64(1).u32(0).u16(3).u32(1).u32(0).u32(50).u32(1).u32(9).u32(60).u32(1).u32(1).u32(70);
+    // The wear words carry the durability floats' bits: 50.0 and 70.5.
+    b.u64(1).u32(0).u16(3).u32(1).u32(0).u32(0x42480000).u32(1).u32(9).u32(60).u32(1).u32(1).u32(0x428D0000);
     ReceiveBytes(ItemFrayNotify::kId, b.bytes());
-    EXPECT_EQ(Items().GetItem(1, 0)->nWear, 50u);
-    EXPECT_EQ(Items().GetItem(1, 1)->nWear, 70u);
+    EXPECT_EQ(Items().GetItem(1, 0)->fWear, 50.0f);
+    EXPECT_EQ(Items().GetItem(1, 1)->fWear, 70.5f);
     const std::vector<Notice> notices = TakeNotices();
     ASSERT_EQ(notices.size(), 4u);
     EXPECT_EQ(notices[1].nEvent, uint32_t(INLMSG_ITEM_INSTANCE_UPDATE)) << "slot 9 is still updated";
@@ -598,16 +599,19 @@ TEST_F(ItemDAOTest, UseItemRequestsCarryTheirInnerMessage)
               Builder().u8(6).u8(0).u16(0).u32(0).u8(1).bytes());
 }
 
+// The password boxes hand over their enciphered blocks, which begin with a
+// length word of zero bytes and hold zero bytes anywhere: every byte goes out.
 TEST_F(ItemDAOTest, WorthLockRequestCarriesBothPasswords)
 {
+    std::string oldForm = std::string("\0\0\0\x20", 4) + std::string(32, '\xA5');
+    std::string newForm = std::string("\0\0\0\x20", 4) + std::string(31, '\x5A') + '\0';
+    newForm[10] = '\0';
     EXPECT_EQ(Request(INLMSG_OPT_WORTH_LOCK_PWD_REQ,
-                      [](IMessageWriter& w) {
+                      [&](IMessageWriter& w) {
                           w.WriteBits(2, 32);
-                          for (char c : std::string("old") + std::string(33, '\0'))
+                          for (char c : oldForm)
                               w.WriteBits(uint8_t(c), 8);
-                          // 36 bytes with a double-byte character at bytes 34-35:
-                          // it goes out cut before that character.
-                          for (char c : std::string(34, 'n') + "\xD6\xD0")
+                          for (char c : newForm)
                               w.WriteBits(uint8_t(c), 8);
                           w.WriteBits(0xFFFFFFFF, 32);
                           w.WriteBits(0xFFFFFFFF, 32);
@@ -615,8 +619,8 @@ TEST_F(ItemDAOTest, WorthLockRequestCarriesBothPasswords)
               1);
     EXPECT_EQ(TakePayloads(), (Payloads{{254, Builder()
                                                   .u32(2)
-                                                  .chars(36, "old")
-                                                  .chars(36, std::string(34, 'n'))
+                                                  .chars(36, oldForm)
+                                                  .chars(36, newForm)
                                                   .u32(0xFFFFFFFF)
                                                   .u32(0xFFFFFFFF)
                                                   .bytes()}}));

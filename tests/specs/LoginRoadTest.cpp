@@ -458,6 +458,18 @@ const FailureCase kFailureCases[] = {
          EXPECT_TRUE(t.m_Peer.WaitForConnection(PEER_CHAT, 2, 100));
          EXPECT_EQ(t.Status(), 12u);
      }},
+    // The game server closes the connection: the notice carries the state
+    // the network worker found the connection in (8, closed by the peer).
+    {"GameConnectionLost", 2, false, {},
+     [](RoadFailureTest& t) {
+         ASSERT_TRUE(t.ReachWorld());
+         t.m_Peer.CloseClient(PEER_GAME);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_DISCONNECTED_GAME));
+         auto payload = t.Last(INLMSG_DISCONNECTED_GAME).Payload();
+         EXPECT_EQ(payload.Bits(1), 1u);
+         EXPECT_EQ(payload.U32(), 8u);
+         EXPECT_EQ(t.m_pDispatcher->IsGameOpen(), 0);
+     }},
     {"LogoutCountdownCancelled", 1, true,
      {{"game 30", "send 1015 u32=10500"}, {"game 31", "send 1016 u32=0"}},
      [](RoadFailureTest& t) {

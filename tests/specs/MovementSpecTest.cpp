@@ -63,8 +63,9 @@ public:
     }
     void FlightStart(uint64_t id, uint32_t flightId)
     {
+        // The last word: the bits of the 2.5 seconds already flown.
         Receive(NotifyFlightStart::kId, 0, id, flightId, uint32_t(0), 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f,
-                uint32_t(77));
+                uint32_t(0x40200000));
     }
     // The move types an object was given, with how ("start" or "apply").
     template <class T>
@@ -203,13 +204,14 @@ TEST_F(MovementSpecTest, FlightsBelowOneHundredThousandFollowARoute)
     ASSERT_EQ(Moves(m_Other), std::vector<std::string>{"start 4"});
     const CMoveCommand& route = m_Other.m_Moves[0].command;
     EXPECT_EQ(route.m_FlightId, 99999u);
-    EXPECT_EQ(route.m_fTimeOffset, 77.0f);
+    EXPECT_EQ(route.m_fTimeOffset, 2.5f) << "the word's bits are the float";
     EXPECT_EQ(route.m_StartPosition, LTVector(0, 0, 0));
     ASSERT_EQ(Moves(m_Npc), std::vector<std::string>{"start 7"});
     const CMoveCommand& free = m_Npc.m_Moves[0].command;
     EXPECT_EQ(free.m_FlightId, 100000u);
     EXPECT_EQ(free.m_StartPosition, LTVector(1, 2, 3));
     EXPECT_EQ(free.m_TargetPosition, LTVector(4, 5, 6));
+    EXPECT_EQ(free.m_fTimeOffset, 2.5f);
     EXPECT_TRUE(Notices().empty());
 
     // The local player's route flight shows its text sprite first (flag 0).

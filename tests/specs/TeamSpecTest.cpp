@@ -233,7 +233,7 @@ TEST_F(TeamSpecTest, MemberFieldUpdates)
         {64, uint32_t(-70000), 0, [](const TEAM_MEMBER& m) { return m.fPosZ == -70000.0f; }, 370},
         {128, 333, 0, [](const TEAM_MEMBER& m) { return m.nGameTitleId == 333 && m.nSecondTitleId == 902; }, 370},
         {256, 0x101, 0, [](const TEAM_MEMBER& m) { return m.byOffline == 1; }, 371},
-        {512, 0xABCDEF, 0, [](const TEAM_MEMBER& m) { return m.nMemberWord == 0xABCDEF; }, 370},
+        {512, 0xABCDEF, 0, [](const TEAM_MEMBER& m) { return m.nAttack == 0xABCDEF; }, 370},
         {1024, 0x1FF, 0, [](const TEAM_MEMBER& m) { return m.byInQueue == 0xFF; }, 370},
         {2048, 5, 5, [](const TEAM_MEMBER& m) { return m.nHP == 110 && m.byInQueue == 3 && m.byOffline == 0; },
          370},

@@ -934,6 +934,9 @@ struct CPeerLayouts::Impl {
                 return shortAt();
             const size_t n = size_t(GetLE(c.p + c.at, 2));
             c.at += 2;
+            // A list of bytes also reads as its bytes, zeros and all.
+            if (t.elem && t.elem->kind == Kind::Scalar && t.elem->width == 1 && c.Need(n))
+                fields[path] = PeerValue::Bytes(std::string(reinterpret_cast<const char*>(c.p + c.at), n));
             return elements(n);
         }
         case Kind::Run:

@@ -66,7 +66,11 @@ TEST(Formula, EvaluatesWithThePlayersCurrentAttributes)
     src.SetInt(1132, 100); // CPAN
     src.SetInt(1136, 150); // CPAX
     src.SetInt(148, -5);   // CHP
-    src.data.nAttackSpeed = 3; // CAS: the record's 32-bit word, like every other
+    // CAS: the attack speed, the float whose bits the server sends at byte 1156.
+    const float speed = 0.25f;
+    uint32_t speedBits = 0;
+    std::memcpy(&speedBits, &speed, 4);
+    src.SetInt(1156, static_cast<int32_t>(speedBits));
     src.bagSum = 7;
 
     CFormula sum("x=A:CPAN+A:CPAX", &src);
@@ -75,7 +79,7 @@ TEST(Formula, EvaluatesWithThePlayersCurrentAttributes)
     EXPECT_EQ(sum.Evaluate(), 300.0) << "read again at every evaluation";
 
     CFormula mix("y=A:CHP*2 + A:CAS + A:CBT + A:CUNKNOWN", &src);
-    EXPECT_EQ(mix.Evaluate(), -10.0 + 3.0 + 7.0);
+    EXPECT_EQ(mix.Evaluate(), -10.0 + 0.25 + 7.0);
 
     src.hasPlayer = false;
     EXPECT_EQ(sum.Evaluate(), 0.0) << "no player data: every attribute is 0";

@@ -167,7 +167,7 @@ struct CHAR_DATA {
     uint32_t nMgcAttackMax;
     uint32_t nPhyDefence; // word 287
     uint32_t nMgcDefence; // word 288
-    uint32_t nAttackSpeed; // word 289
+    float fAttackSpeed; // word 289, a float (the cast-speed factor)
     std::array<uint32_t, 6> dwUnplaced290;
     uint32_t nCHL; // word 296, the formulas' CHL
     uint32_t dwUnplaced297;
@@ -319,7 +319,7 @@ KYV_CHAR_WORD(nMgcAttackMin, 285);
 KYV_CHAR_WORD(nMgcAttackMax, 286);
 KYV_CHAR_WORD(nPhyDefence, 287);
 KYV_CHAR_WORD(nMgcDefence, 288);
-KYV_CHAR_WORD(nAttackSpeed, 289);
+KYV_CHAR_WORD(fAttackSpeed, 289);
 KYV_CHAR_WORD(nCHL, 296);
 KYV_CHAR_WORD(nCPL, 298);
 KYV_CHAR_WORD(nCML, 299);

@@ -64,7 +64,7 @@ private:
     int OnDisconnectIndicate(CPacketBuffer* buffer);
 
     void OnReconnectTimer(CTimer* timer);
-    void OnConnectionLost(uint32_t slot);
+    void OnConnectionLost(uint32_t slot, uint32_t state);
     // True when the record was new to its list.
     bool InsertOrUpdate(const BulletinEntry& entry);
 

@@ -9,6 +9,7 @@
 #include "ItemDAO.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,6 +46,9 @@ public:
 
 // The mail last opened.
 struct MAIL_DETAIL {
+    // The mail whose read request this detail answered (the message itself
+    // names none): empty when no read was waiting.
+    std::string strMailId;
     std::string strBody;
     uint8_t byPayKind = 0;
     uint32_t nPayAmount = 0;
@@ -119,4 +123,9 @@ private:
     size_t m_nIdCount = 0;
     std::vector<CMailEntry*> m_Added; // scratch of AddMails
     std::unique_ptr<MAIL_DETAIL> m_pCurrentMail;
+    // The mails of the read requests sent and not yet answered, oldest
+    // first: the server answers them in order, each with a detail, or with a
+    // refusal naming the mail.
+    std::deque<std::string> m_ReadsWaiting;
+    static constexpr size_t kMaxReadsWaiting = 64;
 };

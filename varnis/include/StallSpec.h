@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -70,7 +71,8 @@ public:
     static constexpr uint32_t kStylesRemoved = 1;
     static constexpr uint32_t kOperationVisit = 0;
 
-    using StyleMap = std::unordered_map<uint32_t, STALL_STYLE>;
+    // By style id: the windows list the styles in that order.
+    using StyleMap = std::map<uint32_t, STALL_STYLE>;
     using GridMap = std::unordered_map<uint32_t, STALL_GRID_ENTRY>;
     using SaleItemMap = std::unordered_map<uint32_t, STALL_SALE_ITEM>;
 

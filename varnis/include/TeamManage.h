@@ -46,7 +46,7 @@ struct TEAM_MEMBER {
     uint32_t nSecondTitleId = 0;
     uint8_t byOffline = 0; // non-zero while offline
     uint8_t byInQueue = 0; // non-zero while in an instance queue
-    uint32_t nMemberWord = 0; // not interpreted: no reader knows what it holds
+    uint32_t nAttack = 0; // the attack value (byte 80 of the member record), which the tooltip shows
     // The member's buffs as the message brought them.
     std::vector<BUFF_ENTRY> vBuffs;
 };

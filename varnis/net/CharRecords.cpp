@@ -19,7 +19,7 @@
         r.nFashionShown
 #define KYV_CHAR_BLOCK_D(r)                                                                                          \
     r.nMaxHp, r.nMaxMp, r.nCHG, r.nCMG, r.nCSG, r.nPhyAttackMin, r.nPhyAttackMax, r.nMgcAttackMin, r.nMgcAttackMax,  \
-        r.nPhyDefence, r.nMgcDefence, r.nAttackSpeed, r.dwUnplaced290, r.nCHL, r.dwUnplaced297, r.nCPL, r.nCML,       \
+        r.nPhyDefence, r.nMgcDefence, r.fAttackSpeed, r.dwUnplaced290, r.nCHL, r.dwUnplaced297, r.nCPL, r.nCML,       \
         r.dwUnplaced300, r.nMoveSpeed, r.dwUnplaced311, r.nStallOpen, r.szStallName, r.fNobleExperience,             \
         r.nHighestNobleLevel, r.nPvpRule
 

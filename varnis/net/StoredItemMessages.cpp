@@ -53,7 +53,8 @@ bool GuildStoreHouseUnpackRights(uint64_t nValue, GuildStoreRights& out)
     if (index >= kGuildStoreRightsCount)
         return false;
     out.nIndex = index;
-    out.nValue1 = uint32_t(nValue) >> 8;
+    // The right word is shifted with its sign kept: a word of all ones stays -1.
+    out.nValue1 = uint32_t(int32_t(uint32_t(nValue)) >> 8);
     out.nValue2 = uint32_t(nValue >> 32);
     return true;
 }

@@ -74,7 +74,7 @@ constexpr size_t kGuildStoreItemQuotaCount = 14;
 
 struct GuildStoreRights {
     uint32_t nIndex = 0;  // position in the rights table: bits 0-7
-    uint32_t nValue1 = 0; // bits 8-31, as a 24-bit number
+    uint32_t nValue1 = 0; // bits 8-31, shifted down with the sign of bit 31 kept
     uint32_t nValue2 = 0; // bits 32-63
 };
 // Unpacks the rights answered for operations 2 and 3, the one reading of

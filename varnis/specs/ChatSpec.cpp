@@ -234,10 +234,11 @@ void CChatSpec::OnReconnectTimer(CTimer*)
         ConnectChat();
 }
 
-void CChatSpec::OnConnectionLost(uint32_t slot)
+void CChatSpec::OnConnectionLost(uint32_t slot, uint32_t state)
 {
     if (slot == 0) {
-        CClientNotify(INLMSG_DISCONNECTED_GAME).Bits(1, 1).U32(0).Send();
+        // The login window names the connection's state at the moment of loss.
+        CClientNotify(INLMSG_DISCONNECTED_GAME).Bits(1, 1).U32(state).Send();
         ConsolePrint("Conn Lost eno 2");
         GetSpecDispatcher()->DisconnectGame();
     } else if (slot == 1) {
@@ -392,6 +393,6 @@ int CChatSpec::OnCharInfoNotify(CPacketBuffer* buffer)
 int CChatSpec::OnDisconnectIndicate(CPacketBuffer* buffer)
 {
     CltDisconnectIndicatePacket message(buffer);
-    OnConnectionLost(message.nConnection);
+    OnConnectionLost(message.nConnection, message.nState);
     return 1;
 }

@@ -86,6 +86,7 @@ int CDAOMail::OnPacket(uint32_t eventId, CPacketBuffer* buffer)
 void CDAOMail::Reset()
 {
     ClearMails();
+    m_ReadsWaiting.clear();
 }
 
 // --- the id table ------------------------------------------------------------------------
@@ -235,7 +236,12 @@ int CDAOMail::OnOperate(IMessageReader* reader)
     char mailId[kMailIdBuffer];
     const std::string id = ReadBoundedText(reader, mailId, sizeof(mailId));
     MailOperateRequest message(CSpecDispatcher::kSlotGame, uint8_t(operation), id, operand);
-    GetSpecDispatcher()->SendToGame(message);
+    if (GetSpecDispatcher()->SendToGame(message) && operation == kOperationRead) {
+        // Bounded: a server that never answers cannot grow the list.
+        if (m_ReadsWaiting.size() >= kMaxReadsWaiting)
+            m_ReadsWaiting.pop_front();
+        m_ReadsWaiting.push_back(id);
+    }
     return 0;
 }
 
@@ -319,9 +325,16 @@ void CDAOMail::AddMails(const std::vector<MAIL_ENTRY>& mails)
 int CDAOMail::OnMailDetail(CPacketBuffer* buffer)
 {
     MailDataResponse message(buffer);
+    // A detail answers the oldest waiting read, also one cut short.
+    std::string mailId;
+    if (!m_ReadsWaiting.empty()) {
+        mailId = std::move(m_ReadsWaiting.front());
+        m_ReadsWaiting.pop_front();
+    }
     if (!message.IsValid())
         return 1;
     auto detail = std::make_unique<MAIL_DETAIL>();
+    detail->strMailId = std::move(mailId);
     detail->strBody = message.stMail.strText;
     detail->byPayKind = message.stMail.byValue;
     detail->nPayAmount = message.stMail.nValue;
@@ -341,6 +354,12 @@ int CDAOMail::OnOperateResponse(CPacketBuffer* buffer)
     MailOperateResponse message(buffer);
     if (!message.IsValid())
         return 1;
+    // A refused read gets no detail: it waits no more.
+    if (message.byOperation == kOperationRead && message.byResult != kResultDone) {
+        auto waiting = std::find(m_ReadsWaiting.begin(), m_ReadsWaiting.end(), message.strText);
+        if (waiting != m_ReadsWaiting.end())
+            m_ReadsWaiting.erase(waiting);
+    }
     // The windows hear of the result while the mail is still as it was.
     CClientNotify(INLMSG_S2O_MAIL_OPERATE_RESPONSE)
         .U32(message.byOperation)

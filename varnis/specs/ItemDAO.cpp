@@ -45,7 +45,7 @@ constexpr uint16_t kActionSetCount = 8;
 // The repair-all request rides in the use-item request as shop operation 6.
 constexpr uint8_t kShopOperationRepairAll = 6;
 constexpr uint32_t kMaxContainerSize = 0x10000;
-constexpr size_t kPasswordSize = sizeof(LockPasswordEntry::szPassword1);
+constexpr size_t kPasswordSize = sizeof(LockPasswordEntry::byPassword1);
 
 const ItemTemplate* FindItemTemplate(uint32_t templateId)
 {
@@ -584,16 +584,15 @@ int CItemDAO::OnWorthLockRequest(IMessageReader* reader)
     // The passwords are never logged; every copy made here is wiped.
     LockPasswordEntry lock{};
     lock.nValue1 = ReadRequestU32(reader);
-    // Each password goes out terminated: cut to 35 bytes on a character boundary.
-    auto readPassword = [reader](char* field) {
-        char typed[kPasswordSize];
+    // Each password is the box's stored form, an enciphered block that may hold
+    // zero bytes anywhere (its length word begins with them): all 36 bytes go
+    // out as they came.
+    auto readPassword = [reader](uint8_t* field) {
         for (size_t i = 0; i < kPasswordSize; ++i)
-            typed[i] = char(ReadRequestU32(reader, 8));
-        CopyAnsiField(field, kPasswordSize, typed, strnlen(typed, kPasswordSize));
-        WipeBytes(typed, sizeof(typed));
+            field[i] = uint8_t(ReadRequestU32(reader, 8));
     };
-    readPassword(lock.szPassword1);
-    readPassword(lock.szPassword2);
+    readPassword(lock.byPassword1);
+    readPassword(lock.byPassword2);
     lock.nValue2 = ReadRequestU32(reader);
     lock.nValue3 = ReadRequestU32(reader);
     int result = 0;
@@ -848,7 +847,8 @@ int CItemDAO::OnItemFray(CPacketBuffer* buffer)
     std::vector<const ITEM_INSTANCE*> worn;
     for (const IntTriple& wear : message.vWear) {
         if (ITEM_INSTANCE* entry = FindSlot(wear.nValue1, wear.nValue2)) {
-            entry->nWear = wear.nValue3;
+            // The wear word carries the bits of the durability float.
+            std::memcpy(&entry->fWear, &wear.nValue3, sizeof(entry->fWear));
             if (wear.nValue1 == kContainerEquip)
                 worn.push_back(entry);
         }

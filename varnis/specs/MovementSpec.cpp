@@ -328,13 +328,15 @@ int CMovementSpec::OnFlightStart(CPacketBuffer* buffer)
         CMoveCommand command = MakeCommand(kMoveAutoFly, LTVector(message.fFromX, message.fFromY, message.fFromZ));
         command.m_TargetPosition = LTVector(message.fToX, message.fToY, message.fToZ);
         command.m_FlightId = message.nFlightId;
-        command.m_fTimeOffset = float(message.nParam);
+        command.m_fTimeOffset = std::bit_cast<float>(message.nParam);
         object->StartMove(command);
         return 1;
     }
+    // The word after the flight id holds the 32 bits of the time already
+    // flown, as the client's own arrival report writes them.
     CMoveCommand command = MakeCommand(kMoveFly, LTVector());
     command.m_FlightId = message.nFlightId;
-    command.m_fTimeOffset = float(message.nParam);
+    command.m_fTimeOffset = std::bit_cast<float>(message.nParam);
     if (IsOwnId(id) && CurrentMoveType(object) != kMoveFly)
         CClientNotify(INLMSG_NOTIFY_FLIGHT_TEXT_SPRITE).U32(message.nFlightId).Send(0);
     object->StartMove(command);

@@ -43,7 +43,7 @@ enum : uint32_t {
     kFieldPosZ = 64,
     kFieldTitle = 128,
     kFieldOffline = 256,
-    kFieldWord = 512,
+    kFieldAttack = 512,
     kFieldFlag = 1024,
 };
 
@@ -101,7 +101,7 @@ TEAM_MEMBER ToMember(const TeamMemberEntry& wire, uint32_t age)
     member.nSecondTitleId = wire.nValueL;
     member.byOffline = wire.byValueM;
     member.byInQueue = wire.byValueN;
-    member.nMemberWord = wire.nValueO;
+    member.nAttack = wire.nValueO;
     member.vBuffs.reserve(wire.vBuffs.size());
     for (const BuffStateEntry& buff : wire.vBuffs)
         member.vBuffs.push_back(CorrectedBuff(buff, age));
@@ -590,8 +590,8 @@ int CTeamManage::OnMemberUpdate(CPacketBuffer* buffer)
         case kFieldOffline:
             member->byOffline = uint8_t(field.nValue1);
             break;
-        case kFieldWord:
-            member->nMemberWord = field.nValue1;
+        case kFieldAttack:
+            member->nAttack = field.nValue1;
             break;
         case kFieldFlag:
             member->byInQueue = uint8_t(field.nValue1);

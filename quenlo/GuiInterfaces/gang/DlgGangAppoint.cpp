@@ -145,7 +145,7 @@ int DlgGangAppoint::OnInitDialog()
             if (m_bSelecting)
                 return;
             auto* notify = static_cast<CHUDNotifyMessage*>(message);
-            AssignPost(notify->GetObject<CHUDListItem>(0), notify->GetObject<CHUDListItem>(1), post, 0);
+            AssignPost(notify->GetObject<CHUDListItem>(0), notify->GetObject<CHUDListItem>(1), post, 0, this);
         });
         m_pCombos[post]->AddEventHandler(this, kAppointEventClosed, [this, post](CHUDMessage*) { Revert(post); });
     }
@@ -253,11 +253,12 @@ void DlgGangAppoint::ShowTitles()
             m_pEdits[post]->SetText(gangwindows::Wide(m_Titles[size_t(post)]));
 }
 
-void DlgGangAppoint::AssignPost(CHUDListItem* chosen, CHUDListItem* previous, int32_t post, uint32_t memberId)
+void DlgGangAppoint::AssignPost(CHUDListItem* chosen, CHUDListItem* previous, int32_t post, uint32_t memberId,
+                                CHUDWindow* asker)
 {
     // The gang tab's menus name the member and no items; without either
     // there is nothing to do.
-    if ((!chosen && !previous && memberId == 0) || post < 0 || post >= kPosts)
+    if ((!chosen && !previous && memberId == 0) || post < 0 || post >= kPosts || !asker)
         return;
     ClearAppointReverts();
     const bool fromCombo = memberId == 0;
@@ -304,7 +305,7 @@ void DlgGangAppoint::AssignPost(CHUDListItem* chosen, CHUDListItem* previous, in
                                      gangwindows::Wide(std::string(BuddyName(*buddy))), title);
     }
     const gangwindows::CComboRevert revert(previous);
-    CHUDBoxOwner owner(this);
+    CHUDBoxOwner owner(asker);
     const int32_t result = CHUDMessageBox::Show(prompt, u"", kHUDMessageBoxOK | kHUDMessageBoxCancel);
     if ((!enough && fromCombo) || result != kHUDMessageBoxOK)
         g_AppointRevert[post] = revert;

@@ -54,7 +54,9 @@ public:
     void ResetEliteCount() { m_nEliteCount = kDefaultEliteCount; }
     // From a combo box: the items and no member; from the gang tab's menus:
     // no items and the member's character id.
-    void AssignPost(CHUDListItem* chosen, CHUDListItem* previous, int32_t post, uint32_t memberId);
+    // The asker is the window whose control asked (this window's combo box,
+    // or the gang tab's panel with its menu): the answer counts while it shows.
+    void AssignPost(CHUDListItem* chosen, CHUDListItem* previous, int32_t post, uint32_t memberId, CHUDWindow* asker);
 
     void Refresh();
     void ApplyEliteRule();

@@ -95,7 +95,7 @@ int DlgGangMonger::OnInitDialog()
             if (m_bSelecting)
                 return;
             auto* notify = static_cast<CHUDNotifyMessage*>(message);
-            AssignMonger(notify->GetObject<CHUDListItem>(0), notify->GetObject<CHUDListItem>(1), i, 0);
+            AssignMonger(notify->GetObject<CHUDListItem>(0), notify->GetObject<CHUDListItem>(1), i, 0, this);
         });
         m_pCombos[i]->AddEventHandler(this, kMongerEventClosed, [this, i](CHUDMessage*) { Revert(i); });
     }
@@ -165,8 +165,11 @@ void DlgGangMonger::Refill()
     m_bSelecting = false;
 }
 
-void DlgGangMonger::AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, int32_t index, uint32_t memberId)
+void DlgGangMonger::AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, int32_t index, uint32_t memberId,
+                                 CHUDWindow* asker)
 {
+    if (!asker)
+        return;
     ClearMongerReverts();
     if (chosen && chosen == previous)
         return;
@@ -199,7 +202,7 @@ void DlgGangMonger::AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, i
                     : gangwindows::Format("IDS_DLG_GANGAPPOINT_ASSIGN_MONGER_PROMPT_FMT", name,
                                           FormatCost(kMongerSilver, fee, 0));
         const std::string target(BuddyName(*buddy));
-        CHUDBoxOwner owner(this);
+        CHUDBoxOwner owner(asker);
         if (CHUDMessageBox::Show(prompt, u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK) {
             if (fromCombo)
                 g_MongerRevert[index] = revert;
@@ -222,7 +225,7 @@ void DlgGangMonger::AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, i
         return;
     const uint32_t dismissedId = previous->GetData();
     const std::string dismissedName(BuddyName(*dismissed));
-    CHUDBoxOwner owner(this);
+    CHUDBoxOwner owner(asker);
     if (CHUDMessageBox::Show(gangwindows::Format("IDS_DLG_GANGAPPOINT_DISMISS_MONGER_PROMPT_FMT",
                                                  MongerName(*dismissed)),
                              u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK &&

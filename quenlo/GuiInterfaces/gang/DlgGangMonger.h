@@ -36,7 +36,10 @@ public:
     void Refill();
     // From a combo box: the items, the box's index and no member; from the
     // gang tab's monger menu: no items, index -1 and the member.
-    void AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, int32_t index, uint32_t memberId);
+    // The asker is the window whose control asked (this window's combo box,
+    // or the gang tab's panel with its menu): the answer counts while it shows.
+    void AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, int32_t index, uint32_t memberId,
+                      CHUDWindow* asker);
 
     CHUDComboBox* GetCombo(int32_t index) const { return index >= 0 && index < kSlots ? m_pCombos[index] : nullptr; }
 

@@ -302,16 +302,16 @@ size_t GetItemStoneCount(const ItemImage& item)
     return item.nHoles < kItemStoneCapacity ? size_t(item.nHoles) : kItemStoneCapacity;
 }
 
-// The wear value, a whole number.
+// The current durability, a float.
 float GetItemDurability(const ItemImage& item)
 {
-    return float(item.nWear);
+    return item.fWear;
 }
 
-// The record's attribute values are whole numbers.
+// The record's twelve rolled attribute values are floats.
 float GetItemRolledValue(const ItemImage& item, size_t key)
 {
-    return key < std::size(item.dwAttrValues) ? float(item.dwAttrValues[key]) : 0.0f;
+    return key < std::size(item.fAttrValues) ? item.fAttrValues[key] : 0.0f;
 }
 
 bool IsRaceAllowed(int32_t race, int32_t reqRace)

@@ -186,7 +186,6 @@ void DlgMailViewer::OpenMail(const std::string& mailId)
     if (!m_pLblFrom)
         return;
     SendMailOperate(kMailOperationRead, mailId.c_str(), 0);
-    ++m_nDetailsDue;
     m_strMailId = mailId;
     // A payment belongs to the mail it was made for.
     m_nPaid = 0;
@@ -394,22 +393,19 @@ uint32_t DlgMailViewer::OnEvent(uint32_t eventId, IMessageReader* reader)
     if (!m_pLblFrom)
         return 1;
     switch (eventId) {
-    case INLMSG_S2O_MAIL_DETAIL_RESPONSE:
-        // The detail carries no mail id: while later read requests are
-        // still unanswered, this one belongs to a mail no longer shown.
-        if (m_nDetailsDue > 1) {
-            --m_nDetailsDue;
-            break;
-        }
-        m_nDetailsDue = 0;
-        ShowDetail();
+    case INLMSG_S2O_MAIL_DETAIL_RESPONSE: {
+        // The mail spec matches each detail to the read request it answers:
+        // one for a mail no longer shown is not drawn into the view.
+        const MAIL_DETAIL* detail = g_pDaoMail ? g_pDaoMail->GetCurrentMail() : nullptr;
+        if (detail && !m_strMailId.empty() && detail->strMailId == m_strMailId)
+            ShowDetail();
         break;
+    }
     case INLMSG_MAIL_TRUMP_INFO_UPDATE: RefreshLateDetails(true); break;
     case INLMSG_O2C_MAIL_PARTNER_UPDATE: RefreshLateDetails(false); break;
     case INLMSG_S2C_PLAYER_LOGOUT:
         ClearView();
         m_strMailId.clear();
-        m_nDetailsDue = 0;
         break;
     case INLMSG_S2O_MAIL_OPERATE_RESPONSE: {
         const MailOperateResult answer = ReadMailOperateResult(reader);

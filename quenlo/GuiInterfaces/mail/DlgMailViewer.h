@@ -93,9 +93,6 @@ private:
     uint32_t m_nMailState = 0;
     uint32_t m_nMailKind = 0;
     int32_t m_nPaid = 0;
-    // Read requests still waiting for their detail: only the answer to the
-    // last one is the shown mail's.
-    uint32_t m_nDetailsDue = 0;
     // The attached item records the slot objects point into.
     ItemImage m_Items[kSlots] = {};
     bool m_bFilled[kSlots] = {};

@@ -241,7 +241,7 @@ void PanelProperty::RefreshValues()
     // 4. Speeds.
     ValuesSet(m_pLabels[LBL_MOVE_SPEED], "IDS_DLG_PROPERTY_VALUE_MOVE_SPEED", int32_t(data->nMoveSpeed));
     ValuesSet(m_pLabels[LBL_ATK_SPEED], "IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED",
-              double(float(data->nAttackSpeed) * 100.0f));
+              double(data->fAttackSpeed * 100.0f));
 
     // 5. Attack, defence and their tips.
     ValuesSet(m_pLabels[LBL_PHY_ATTACK], "IDS_DLG_PROPERTY_VALUE_PHYSICAL_ATTACK", int32_t(data->nPhyAttackMin),

@@ -624,7 +624,7 @@ void PanelPropertyEquipment::RefreshFigures()
         EquipSet(m_pLblGang, "IDS_DLG_PROPERTY_EQUIPMENT_GANG", gang);
     EquipSet(m_pLblFight, "IDS_DLG_PROPERTY_EQUIPMENT_TOTAL_ATTACK", int32_t(data->nAttack));
     EquipSet(m_pLblLevel, "IDS_DLG_PROPERTY_EQUIPMENT_LEVEL", int32_t(data->nLevel));
-    EquipSet(m_pLblAtkSpeed, "IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED", double(float(data->nAttackSpeed) * 100.0f));
+    EquipSet(m_pLblAtkSpeed, "IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED", double(data->fAttackSpeed * 100.0f));
     EquipSet(m_pLblPhyDef, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_DEF", int32_t(data->nPhyDefence));
     EquipSet(m_pLblMgcDef, "IDS_DLG_PROPERTY_VALUE_MAGIC_DEF", int32_t(data->nMgcDefence));
     // The character record holds no toughness level and no hit, critical or

@@ -112,7 +112,7 @@ void DlgGoldTradeDirect::OnCountChanged()
     RefreshTotal();
 }
 
-bool DlgGoldTradeDirect::CheckLimits() const
+bool DlgGoldTradeDirect::CheckLimits(bool confirmed) const
 {
     if (m_bBuying) {
         if (!GoldTradeFits(GetGoldAmount(), int64_t(m_nCount) * kGoldTradeWenPerDing)) {
@@ -127,6 +127,10 @@ bool DlgGoldTradeDirect::CheckLimits() const
     }
     if (!GoldTradeFits(GetSilverAmount(), int64_t(m_nCount) * m_nPrice)) {
         ShowGoldTradeError("IDS_DLG_MALL_GOLDTRADE_SILVER_OVERFLOW");
+        return false;
+    }
+    if (!confirmed && m_nCount > m_nStock) {
+        ShowGoldTradeError("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_STOCK");
         return false;
     }
     return true;
@@ -146,7 +150,7 @@ void DlgGoldTradeDirect::OnOkClicked()
         ShowInsufficientGoldBox();
         return;
     }
-    if (!CheckLimits())
+    if (!CheckLimits(false))
         return;
     std::u16string text;
     FormatW(text,
@@ -162,7 +166,7 @@ void DlgGoldTradeDirect::OnOkClicked()
 
 void DlgGoldTradeDirect::Confirm()
 {
-    if (!CheckLimits())
+    if (!CheckLimits(true))
         return;
     SendSubmitGoldTrade(m_bBuying ? GOLDTRADE_SUBMIT_BUY : GOLDTRADE_SUBMIT_SELL, uint32_t(m_nCount), m_nPrice);
 }

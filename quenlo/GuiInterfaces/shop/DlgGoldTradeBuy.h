@@ -41,7 +41,8 @@ public:
 
 private:
     // The overflow (b) and stock (c) checks; false after showing the box.
-    bool CheckLimits() const;
+    // The overflow and stock checks; a confirmed sale tests the overflow only.
+    bool CheckLimits(bool confirmed) const;
     void RefreshTotal();
 
     const bool m_bBuying;

@@ -1,5 +1,7 @@
 #include "DlgGoldTradeWithdrawSale.h"
 
+#include "KyvNumbers.h"
+
 #include <string>
 
 #include "CharSelRecords.h"
@@ -135,7 +137,7 @@ void DlgGoldTradeWithdraw::Fill(const GoldTradeOrder& order)
     const int64_t price = order.unitPrice;
     const int64_t traded = int64_t(order.total) - order.remaining;
     if (m_pLblStockCount)
-        m_pLblStockCount->SetCaption(WithdrawStockText(int32_t(traded)));
+        m_pLblStockCount->SetCaption(WithdrawStockText(Clamp32(traded)));
     if (m_pLblStockPrice)
         m_pLblStockPrice->SetCaption(FormatMoney(price, false, CURRENCY_SILVER));
     if (m_pLblTotalPrice) {

@@ -1,9 +1,11 @@
 #include "DlgJudge.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "ClientInterfaces.h"
+#include "DAOPartner.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgGuideSystem.h"
@@ -20,6 +22,7 @@
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
+#include "TrumpSpec.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -159,10 +162,22 @@ void DlgJudge::Fill()
     }
     for (size_t i = 0; i < m_Entries.size(); ++i) {
         const Entry& entry = m_Entries[i];
+        // A talisman and a partner item come with their instance data, kept
+        // under the item's key.
+        char key[sizeof(entry.item.stItem.szGuid) + 1] = {};
+        std::memcpy(key, entry.item.stItem.szGuid, sizeof(entry.item.stItem.szGuid));
         CItemSlotObject* object = nullptr;
         switch (entry.item.byFlag) {
-        case kJudgeTypeEquip: object = CreateEquipSlotObject(&entry.item.stItem, nullptr); break;
-        case kJudgeTypeInstance: object = CreateItemInstanceSlotObject(nullptr, &entry.item.stItem); break;
+        case kJudgeTypeEquip: {
+            const TrumpDetail* talisman = g_pTrumpSpec && key[0] ? g_pTrumpSpec->GetTrumpInfo(key) : nullptr;
+            object = CreateEquipSlotObject(&entry.item.stItem, talisman);
+            break;
+        }
+        case kJudgeTypeInstance: {
+            const PartnerRecord* partner = g_pDaoFellow && key[0] ? g_pDaoFellow->GetPartnerByItemGuid(key) : nullptr;
+            object = CreateItemInstanceSlotObject(partner, &entry.item.stItem);
+            break;
+        }
         default: object = CreateItemSlotObject(&entry.item.stItem, 2); break;
         }
         CHUDSlot* slot = i == 0 ? m_pSlotInput : m_pWheel[i - 1];

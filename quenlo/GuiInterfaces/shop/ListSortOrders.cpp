@@ -98,13 +98,15 @@ bool ServerByDescription(CHUDLVItem* a, CHUDLVItem* b)
 {
     return Decide(CompareColumnCaptions(a, b, 3), a, b, ByIdentity);
 }
+// The higher level first; a row without the level cell last. A strict order:
+// equal levels answer false both ways, so the sort keeps their order.
 bool ServerByLevel(CHUDLVItem* a, CHUDLVItem* b)
 {
     const CHUDLVItem* cellA = GetRowCell(a, 4);
     const CHUDLVItem* cellB = GetRowCell(b, 4);
     if (!cellA || !cellB)
-        return false;
-    return cellA->GetData() >= cellB->GetData();
+        return cellA && !cellB;
+    return cellA->GetData() > cellB->GetData();
 }
 
 // --- friend list ----------------------------------------------------------------------
@@ -340,7 +342,8 @@ bool QuitActivityOrder(CHUDLVItem* a, CHUDLVItem* b)
         return answer;
     if (first->nPriority != second->nPriority)
         return first->nPriority > second->nPriority;
-    return first->nInfoID <= second->nInfoID;
+    // Strict: equal info ids answer false both ways.
+    return first->nInfoID < second->nInfoID;
 }
 
 bool DailyActivityOrder(CHUDLVItem* a, CHUDLVItem* b)

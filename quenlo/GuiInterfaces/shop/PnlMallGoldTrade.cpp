@@ -1,5 +1,7 @@
 #include "PnlMallGoldTrade.h"
 
+#include "KyvNumbers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -347,7 +349,9 @@ void PnlMallGoldTrade::ShowOwnRows()
         for (int32_t i = 0; i < kRows && size_t(i) < list.size(); ++i) {
             const GoldTradeOrder& order = list[size_t(i)];
             std::u16string count;
-            FormatW(count, GetHUDString("IDS_NUM_DIV_NUM").c_str(), order.total - order.remaining, order.total);
+            // The counts come from a web reply: the difference is worked out wide.
+            FormatW(count, GetHUDString("IDS_NUM_DIV_NUM").c_str(),
+                    Clamp32(int64_t(order.total) - order.remaining), order.total);
             ShowRow(side, i, count, order.unitPrice);
             RowControls& row = side == 0 ? m_CtrlsLeft[i] : m_CtrlsRight[i];
             row.pLblStockCount->SetTipsText(entrustTip, true);

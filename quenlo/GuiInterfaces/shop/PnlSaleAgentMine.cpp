@@ -104,6 +104,9 @@ CHUDSlot* MakeSaleAgentSlot(CHUDListView* list, const SaleAgentGoods& goods)
         object = CreateEquipSlotObject(&goods.item, &goods.instanceA);
     } else {
         object = CreateItemSlotObject(&goods.item, 2);
+        // A partner item's tooltip reads its partner record.
+        if (object && goods.hasB)
+            object->SetPartnerRecord(&goods.instanceB);
     }
     if (object)
         slot->SetObject(object);

@@ -92,7 +92,9 @@ void PnlShopGoods::Redraw()
         const ShopGoodsRecord* goods = index <= 0xFFFF ? shop->QueryGoods(uint16_t(index)) : nullptr;
         if (!goods)
             continue;
-        slot->SetObject(CreateShopGoodsSlotObject(*goods, ShopGoodsCountText(goods->stGoods.nStock)));
+        // Only a count above 0 is shown.
+        const int32_t count = int32_t(goods->stGoods.nStock);
+        slot->SetObject(CreateShopGoodsSlotObject(*goods, count > 0 ? ShopGoodsCountText(uint32_t(count)) : std::u16string()));
         UpdateSlotUsableState(slot, &goods->stItem);
         if (!GoodsConditionsHold(*goods))
             slot->AddObjectState(kSlotStateUnusable);

@@ -54,7 +54,8 @@ bool ReadSaleAgentRow(const TiXmlElement& row, SaleAgentGoods& goods)
             return false;
         goods.hasA = 1;
     } else if (item->nItemType == kSaleItemTypeB) {
-        if (!ReadSaleAgentBytes(SaleAttrText(row, "pet_instance"), goods.instanceB, sizeof(goods.instanceB)))
+        static_assert(sizeof(goods.instanceB) >= SaleAgentGoods::kInstanceBSize);
+        if (!ReadSaleAgentBytes(SaleAttrText(row, "pet_instance"), &goods.instanceB, SaleAgentGoods::kInstanceBSize))
             return false;
         goods.hasB = 1;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DAOPartner.h"
 #include "HttpRequest.h"
 #include "ItemDAO.h"
 #include "TrumpSpec.h"
@@ -26,7 +27,9 @@ struct SaleAgentGoods {
     char sale_id[kKeySize] = {};
     ITEM_INSTANCE item{};
     TrumpDetail instanceA{};
-    uint8_t instanceB[kInstanceBSize] = {};
+    // A partner item's partner record: the reply carries its first 140
+    // bytes, the record without its location.
+    PartnerRecord instanceB{};
     uint8_t hasA = 0;
     uint8_t hasB = 0;
     uint8_t item_type = 0;

@@ -10,6 +10,7 @@
 #include "DialogFactory.h"
 #include "DlgGangAppoint.h"
 #include "DlgGangMonger.h"
+#include "DlgGang_Activity.h"
 #include "DlgGang_Technology.h"
 #include "Datalayer.h"
 #include "DlgGuildBattle.h"
@@ -278,16 +279,16 @@ int PanelGang::OnInitPanel()
     m_pMenuPossie->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage* message) {
         const int32_t item = int32_t(static_cast<CHUDNotifyMessage*>(message)->GetWord(1));
         if (item >= 0 && item <= 5 && g_pDlgGangAppoint && m_nSelected)
-            g_pDlgGangAppoint->AssignPost(nullptr, nullptr, item + 1, m_nSelected);
+            g_pDlgGangAppoint->AssignPost(nullptr, nullptr, item + 1, m_nSelected, this);
     });
     m_pMenuElite->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage* message) {
         const int32_t item = int32_t(static_cast<CHUDNotifyMessage*>(message)->GetWord(1));
         if (item >= 0 && item <= 7 && g_pDlgGangAppoint && m_nSelected)
-            g_pDlgGangAppoint->AssignPost(nullptr, nullptr, item + 7, m_nSelected);
+            g_pDlgGangAppoint->AssignPost(nullptr, nullptr, item + 7, m_nSelected, this);
     });
     m_pMenuMonger->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage*) {
         if (g_pDlgGangMonger && m_nSelected)
-            g_pDlgGangMonger->AssignMonger(nullptr, nullptr, -1, m_nSelected);
+            g_pDlgGangMonger->AssignMonger(nullptr, nullptr, -1, m_nSelected, this);
     });
     m_pMenuMember->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage* message) {
         const int32_t item = int32_t(static_cast<CHUDNotifyMessage*>(message)->GetWord(1));
@@ -638,6 +639,9 @@ void PanelGang::PromptGangName()
 void PanelGang::OnButton(CHUDButton* button)
 {
     if (button == m_pBtnAction) {
+        // The list is asked for anew each time, not only at login.
+        if (g_pDlgGangActivity)
+            g_pDlgGangActivity->RequestActivityList();
         ShowWorldDialog("DlgGang_Activity", true);
     } else if (button == m_pBtnPossie) {
         ShowWorldDialog("DlgGangAppoint", true);

@@ -64,6 +64,7 @@ public:
     CHUDTimerLabel* GetLeaveTimer() const { return m_pLblLeaveCoolDown; }
     CHUDMenu* GetMenu() const { return m_pMenuGangList; }
     CHUDMenu* GetPossieMenu() const { return m_pMenuPossie; }
+    CHUDMenu* GetMongerMenu() const { return m_pMenuMonger; }
     CHUDLabel* GetLabel(const char* name) const;
     CHUDButton* GetButton(const char* name) const;
     uint32_t GetSelectedMember() const { return m_nSelected; }

@@ -80,8 +80,9 @@ void DlgStallHost_Mode::Fill()
     if (styles.empty())
         return;
     const uint32_t current = g_pStallSpec->GetCurrentShopStyle();
-    int32_t position = 0;
     CHUDListItem* chosen = nullptr;
+    // In style id order; a style without a template gets no item, and the
+    // ones after it follow on (the list takes no place past its end).
     for (const auto& entry : styles) {
         const STALL_STYLE& style = entry.second;
         const PersonalShopTemplate* shop =
@@ -90,14 +91,13 @@ void DlgStallHost_Mode::Fill()
             CHUDListItem* item = m_pCbx->InsertItem(
                 StallWide(std::string(shop->szShopName, strnlen(shop->szShopName, sizeof(shop->szShopName)))
                               .c_str()),
-                position);
+                m_pCbx->GetItemCount());
             if (item) {
                 item->SetData(style.nStyleId);
                 if (style.nStyleId == current)
                     chosen = item;
             }
         }
-        ++position;
     }
     if (chosen)
         m_pCbx->SelectItem(chosen);

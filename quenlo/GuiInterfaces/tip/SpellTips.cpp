@@ -125,7 +125,7 @@ float CastSpeedFactor()
     const CHAR_DATA* data = PlayerData();
     if (!data)
         return 0.0f;
-    return float(data->nAttackSpeed);
+    return data->fAttackSpeed;
 }
 
 std::string PlaceName()

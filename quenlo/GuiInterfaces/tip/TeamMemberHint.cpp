@@ -62,8 +62,8 @@ std::string CTeamMemberHint::Build()
     EscapeRichText(name);
     m_text += MakeWideLine(name, GetHUDRes()->GetColor(1215), kHintFontTitle);
     m_text += MakeIntLine("IDS_HINT_TEAMMEMBER_LEVEL", member.wLevel, normal);
-    // The member record holds no attack value: the tip shows none.
     m_text += MakeWideLine(FormatKey("IDS_HINT_TEAMMEMBER_RACE", GetProfessionName(member.wProfession)), normal);
+    m_text += MakeIntLine("IDS_DLGPLAYERHINT_ATTACK", int32_t(member.nAttack), normal);
     const bool instance = IsInstanceKey(member.nLocation);
     if (!instance)
         m_text += MakeIntLine("IDS_HINT_TEAMMEMBER_LINE", int32_t(member.nLocation / kLineFactor), normal);

@@ -55,10 +55,10 @@ void FraySetStyle(CHUDWindow* window, int32_t style)
         window->SetBGStyle(GetHUDRes()->GetBGStyle(style));
 }
 
-// The durability: the item's wear value, a whole number.
+// The durability: the item's current durability, a float.
 float FrayDurability(const ItemBlock* item)
 {
-    return float(item->nWear);
+    return item->fWear;
 }
 
 } // namespace
