@@ -5,6 +5,7 @@
 
 #include "DlgAction.h"
 #include "DlgFastRide.h"
+#include "DlgShortcutBar.h"
 #include "DlgTarget.h"
 #include "HUDFrame.h"
 #include "HUDLabel.h"
@@ -171,6 +172,52 @@ TEST_F(PanelActionTest, EmptyGroupsMoveTheNextGroupUpAndLeaveTheTitles)
             EXPECT_EQ(panel->GetGroupFrame(i)->GetRect().y, 6);
         }
         EXPECT_FALSE(panel->GetScrollBar()->IsVisible());
+    }
+}
+
+// An action picked up from its slot and put down on a shortcut bar slot,
+// both with the mouse: the server is asked to put the action in that place.
+// Put down on anything else, nothing is asked.
+TEST_F(PanelActionTest, AnActionDraggedOntoAShortcutSlotAsksForThatPlace)
+{
+    AddActions(3, 0, 1);
+    ASSERT_NE(LoadShortcutBar(), nullptr);
+    PanelAction* panel = LoadPanel();
+    ASSERT_NE(panel, nullptr);
+    m_pAction->Show(true);
+    CHUDSlot* action = panel->GetGroup(1)[1];
+    CHUDSlot* shortcut = g_pDlgShortcutBar->GetSlot(3);
+    ASSERT_NE(shortcut, nullptr);
+    const auto centre = [](CHUDWindow* window) {
+        const HUD_RECT rect = window->GetScreenRect();
+        return HUD_POSITION(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    };
+    const struct {
+        const char* what;
+        CHUDWindow* onto;
+        std::vector<std::vector<uint32_t>> sent;
+    } cases[] = {
+        {"a shortcut slot", shortcut,
+         {{6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, 16, 2, 7, uint32_t(shortcut->GetSlotIndex())}}},
+        {"another action", panel->GetGroup(1)[2], {}},
+        {"its own slot", action, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSent();
+        const HUD_POSITION from = centre(action), to = centre(c.onto);
+        m_pBed->QueueInput([&] {
+            m_pBed->MouseMove(to.x, to.y);
+            m_pBed->LeftDown(to.x, to.y);
+        });
+        m_pBed->MouseMove(from.x, from.y);
+        m_pBed->LeftDown(from.x, from.y);
+        m_pBed->LeftUp(to.x, to.y);
+        EXPECT_EQ(GetWindowManager()->IsInDragLoop(), 0);
+        std::vector<std::vector<uint32_t>> sent;
+        for (const worldtest::Request& request : Requests())
+            sent.push_back(request.words);
+        EXPECT_EQ(sent, c.sent);
     }
 }
 
