@@ -631,15 +631,16 @@ TEST_F(HUDSpriteTest, AFailedFileIsTriedAgainAtTheNextDrawAndCall)
     GetHUDSystem()->FreeSprite(other);
     GetHUDSystem()->FreeSprite(late);
 
-    // Through a frame: a window whose sprite file comes later.
+    // Through a frame: a button whose sprite file comes later.
     CHUDScreen* screen = new CHUDScreen(1, "Sprites");
     GetWindowManager()->AddScreen(screen);
     GetWindowManager()->SetActiveScreen(1);
     auto* dialog = new CHUDDialog(nullptr, 5, HUD_RECT(0, 0, 200, 200));
     screen->AddWindow(dialog);
     dialog->Show(true);
-    ASSERT_EQ(dialog->SetSprite("fx\\latest.spr"), 1);
-    dialog->ShowSprite(true);
+    auto* button = new CHUDButton(dialog, 7, HUD_RECT(20, 20, 60, 24));
+    ASSERT_EQ(button->SetSprite("fx\\latest.spr"), 1);
+    button->ShowSprite(true);
     const auto texturesDrawn = [&] {
         size_t quads = 0;
         for (const CRecordedDraw& draw : m_Bed.Frame().m_Draws)
