@@ -5,9 +5,11 @@
 
 #include "DlgAction.h"
 #include "DlgFastRide.h"
-#include "DlgShortcutBar.h"
 #include "DlgTarget.h"
+#include "HUDDialog.h"
 #include "HUDFrame.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
 #include "HUDLabel.h"
 #include "HUDScrollBar.h"
 #include "HUDSlot.h"
@@ -181,13 +183,20 @@ TEST_F(PanelActionTest, EmptyGroupsMoveTheNextGroupUpAndLeaveTheTitles)
 TEST_F(PanelActionTest, AnActionDraggedOntoAShortcutSlotAsksForThatPlace)
 {
     AddActions(3, 0, 1);
-    ASSERT_NE(LoadShortcutBar(), nullptr);
     PanelAction* panel = LoadPanel();
     ASSERT_NE(panel, nullptr);
+    m_pAction->SetPos(HUD_POSITION(0, 0));
     m_pAction->Show(true);
+    // A shortcut bar slot (the bars' drag kind 7, its place 5 on the bar)
+    // in a window of its own beside the action window.
+    auto* bar = new CHUDDialog(nullptr, -1, HUD_RECT(700, 500, 100, 60));
+    bar->SetWindowName("ShortcutHost");
+    ASSERT_TRUE(GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(bar));
+    bar->Show(true);
+    auto* shortcut = new CHUDSlot(bar, 30005, HUD_RECT(10, 10, 32, 32));
+    shortcut->SetSlotKind(7);
+    shortcut->SetSlotIndex(5);
     CHUDSlot* action = panel->GetGroup(1)[1];
-    CHUDSlot* shortcut = g_pDlgShortcutBar->GetSlot(3);
-    ASSERT_NE(shortcut, nullptr);
     const auto centre = [](CHUDWindow* window) {
         const HUD_RECT rect = window->GetScreenRect();
         return HUD_POSITION(rect.x + rect.width / 2, rect.y + rect.height / 2);
@@ -197,8 +206,7 @@ TEST_F(PanelActionTest, AnActionDraggedOntoAShortcutSlotAsksForThatPlace)
         CHUDWindow* onto;
         std::vector<std::vector<uint32_t>> sent;
     } cases[] = {
-        {"a shortcut slot", shortcut,
-         {{6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, 16, 2, 7, uint32_t(shortcut->GetSlotIndex())}}},
+        {"a shortcut slot", shortcut, {{6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, 16, 2, 7, 5}}},
         {"another action", panel->GetGroup(1)[2], {}},
         {"its own slot", action, {}},
     };
@@ -213,6 +221,7 @@ TEST_F(PanelActionTest, AnActionDraggedOntoAShortcutSlotAsksForThatPlace)
         m_pBed->MouseMove(from.x, from.y);
         m_pBed->LeftDown(from.x, from.y);
         m_pBed->LeftUp(to.x, to.y);
+        EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
         EXPECT_EQ(GetWindowManager()->IsInDragLoop(), 0);
         std::vector<std::vector<uint32_t>> sent;
         for (const worldtest::Request& request : Requests())
