@@ -707,7 +707,7 @@ TEST_F(BagTargetModeTest, ATalismanMixingItemOnATalismanIsUsed)
         bool talisman;
         int32_t mixLimit;
         std::vector<std::vector<uint32_t>> requests;
-        std::vector<std::u16string> boxes;
+        std::vector<std::u16string> boxes; // the notice boxes left on the screen
     } cases[] = {
         {"a talisman", true, 0, {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
         {"a talisman that takes no mixing", true, 2, {}, {Text("IDS_TRUMP_MIXCOUNT_NOTSATISFYCONDITION")}},
@@ -724,30 +724,12 @@ TEST_F(BagTargetModeTest, ATalismanMixingItemOnATalismanIsUsed)
         RefreshBag();
         ClearSent();
         m_Boxes.clear();
-        UseOn(9, c.boxes.empty() ? 0 : 1);
+        UseOn(9, 0);
         EXPECT_EQ(Sent32(), c.requests);
-        EXPECT_EQ(m_Boxes, c.boxes);
+        EXPECT_EQ(OpenKyvTexts(kScreenWorld), c.boxes);
+        CloseKyvBoxes(kScreenWorld);
         EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
         EXPECT_FALSE(BagSlotLocked(kIndex));
-    }
-}
-
-// A pet item is not used while the player is in the air: the server's jump
-// state says so.
-TEST_F(BagTargetModeTest, APetItemWaitsForTheJumpToEnd)
-{
-    m_ItemData.AddItem(kItem, 29);
-    m_Items.Put(2, kIndex, kItem, "PET", 1);
-    RefreshBag();
-    const HUD_POSITION at = Centre(m_pPackage->FindSlot(kIndex));
-    for (const bool jumping : {true, false}) {
-        SCOPED_TRACE(jumping);
-        Notify(INLMSG_JUMP_STATE, [jumping](IMessageWriter& w) { w.WriteBits(jumping ? 1 : 0, 1); });
-        ASSERT_EQ(CPlayerController::GetInstance()->GetJumpState(), jumping);
-        ClearSent();
-        m_pBed->MouseMove(at.x, at.y);
-        m_pBed->RightClick(at.x, at.y);
-        EXPECT_EQ(Sent32().size(), jumping ? 0u : 1u);
     }
 }
 

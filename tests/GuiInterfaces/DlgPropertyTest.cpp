@@ -263,13 +263,14 @@ TEST_F(DlgPropertyTest, ABagItemDroppedOnTheAssistantsRecoverySlot)
         m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
     DlgPackage* bag = LoadWorld<DlgPackage>("DlgPackage.xml");
     ASSERT_NE(bag, nullptr);
-    m_PropertyData.AddItem(4301, 2, 0);  // a medicine
+    m_PropertyData.AddItem(4301, 2, 0).iReuseA = 100; // a medicine that restores health
     m_PropertyData.AddItem(4302, 37, 0); // trade goods
     m_Items.Put(2, 0, 4301, "drug");
     m_Items.Put(2, 1, 4302, "goods");
     m_Items.m_Containers[2].resize(20);
     Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
     bag->SetOpenSlotCount(DlgPackage::kSlotCount);
+    m_pDialog->Show(true);
     m_pDialog->ShowTab(DlgProperty::TAB_ASSISTANT);
     m_pDialog->SetPos(HUD_POSITION(0, 0));
     bag->SetPos(HUD_POSITION(GetHUDSystem()->GetScreenSize().width - bag->GetSize().width, 0));
