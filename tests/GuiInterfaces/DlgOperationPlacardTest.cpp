@@ -26,6 +26,7 @@
 #include "PnlPlacardMall.h"
 #include "SaleAgentSpec.h"
 #include "SlotObject.h"
+#include "TipHooks.h"
 #include "SpecPointers.h"
 
 namespace {
@@ -268,6 +269,10 @@ TEST_F(DlgOperationPlacardTest, ServedGoodsShowTheirItemsAndButtons)
 {
     HttpFixtureServer server([](const std::string&) { return FixtureReply(200, kThreeGoods, "", 50); });
     m_Sales.m_Url = server.Url("");
+    BindTipHooks();
+    struct Unbind {
+        ~Unbind() { UnbindTipHooks(); }
+    } unbind;
     ItemTemplate item{};
     item.nTemplateId = 5;
     item.iIconID = 10000;
