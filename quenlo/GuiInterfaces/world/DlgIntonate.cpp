@@ -89,7 +89,10 @@ int DlgIntonate::Render(CHUDRenderMessage* message)
     } else if (IsVisible()) {
         UpdateProgress(ChantEngineTime());
     }
-    return CHUDDialog::Render(message);
+    // The dialog draws itself, then its sprite (the end picture).
+    const int result = CHUDDialog::Render(message);
+    DrawSprite(message->m_Origin, message->m_Clip);
+    return result;
 }
 
 void DlgIntonate::OnKeyDown(CHUDKeyMessage* message)
