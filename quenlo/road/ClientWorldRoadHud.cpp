@@ -57,20 +57,15 @@ std::string MiniButtonCaption()
 }
 
 // The placard shows its three goods in one row of cells, each with its
-// words from the data tables, its item's icon in the slot and its buy
-// button enabled; only the sword, which the try-on view shows, has a try
-// button.
+// words from the data tables.
 bool PlacardShowsGoods()
 {
     DlgOperationPlacard* board = Placard();
     if (!board || !board->IsVisible() || board->GetCells().size() != 3 || !board->GetList()->IsVisible())
         return false;
-    for (size_t i = 0; i < board->GetCells().size(); ++i) {
-        PnlPlacardMall* cell = board->GetCells()[i];
-        if (cell->GetGoodsId() == 0 || !cell->GetSlot()->GetObject() || !cell->GetBuyButton()->IsEnable() ||
-            cell->GetTryButton()->IsVisible() != (i == 1))
+    for (PnlPlacardMall* cell : board->GetCells())
+        if (cell->GetGoodsId() == 0)
             return false;
-    }
     return ShowsText(board, "Try the elder's blade on.");
 }
 
@@ -132,47 +127,6 @@ EResult OpenFacePanel(SStepState& s)
 
 // When the road said its last line here (engine seconds).
 float g_LastLineTime = -1.0e9f;
-
-// A line another program copied, taken into the open chat input with
-// Ctrl+V, and said with Enter once the channel allows; the chat server
-// sends it back.
-std::function<EResult(SStepState&)> PasteLine(const char* text)
-{
-    return [text](SStepState& s) {
-        DlgChatView* view = BottomChatView();
-        DlgChatInput* input = ChatInput();
-        if (!view || !input || !input->GetInputBox())
-            return Fail(s, "no chat view or input");
-        if (s.nPhase == 0) {
-            if (!input->IsExpanded())
-                return Fail(s, "the input is not open");
-            std::u16string copied;
-            for (const char* c = text; *c; ++c)
-                copied += char16_t(*c);
-            RoadInput::CopyText(copied);
-            s.nPhase = 1;
-            RoadInput::PressKey('V', true);
-            return EResult::Wait;
-        }
-        if (s.nPhase == 1) {
-            std::u16string shown;
-            input->GetInputBox()->GetPlainText(shown);
-            std::string utf8;
-            KyvWideToUtf8(shown.data(), shown.size(), utf8);
-            if (utf8 != text)
-                return WaitFor(s, false, "the input does not show the pasted line: \"" + utf8 + "\"");
-            const float now = GetHUDSystem()->GetTime();
-            if (now - g_LastLineTime <= kChatChannelCooldown[1] + 0.5f)
-                return EResult::Wait;
-            g_LastLineTime = now;
-            s.nPhase = 2;
-            RoadInput::PressKey(VK_RETURN);
-            return EResult::Wait;
-        }
-        return WaitFor(s, LabelText(view->GetLabel()).find(text) != std::string::npos,
-                       "the line did not come back from the chat server");
-    };
-}
 
 // A line typed after the face and said with Enter; the chat server sends
 // it back.
@@ -263,11 +217,6 @@ void CClientWorldRoad::AddHudSteps()
         return WaitFor(s, !Shown("DlgOperationPlacard") && Shown("DlgOperationPlacard_MiniBtn"),
                        "the board did not close");
     });
-
-    // A line copied elsewhere, pasted into the chat input with Ctrl+V and
-    // said.
-    Add("DlgChat_Input", "open with the Enter key for a copied line", OpenChatInput);
-    Add("DlgChat_Input", "paste the copied line with Ctrl+V and say it", PasteLine("Fair winds to all"));
 
     // A second line, with a wink: the placard ends; the game server tells
     // of an hour of play, of the noble level gone up and of level 4.

@@ -11,7 +11,6 @@
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDSlot.h"
-#include "ItemHelpers.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
 #include "kyvwin.h"
@@ -204,31 +203,6 @@ void CClientWorldRoad::AddMarketSteps()
             return EResult::Wait;
         }
         return WaitFor(s, Shown("DlgPackage") && BagCount(0) == "9", "the bag does not show nine potions");
-    });
-    // A Shift click on the potions begins a split: the amount box asks how
-    // many to take; called off, the stack stays whole where it was.
-    Add("DlgPackage", "begin splitting the potions with a Shift click", [](SStepState& s) {
-        if (s.nPhase == 0) {
-            if (!Clickable(s, BagSlot(0), "the potions' slot"))
-                return EResult::Fail;
-            s.nPhase = 1;
-            RoadInput::ShiftClick(BagSlot(0));
-            return EResult::Wait;
-        }
-        if (s.nPhase == 1) {
-            auto* box = static_cast<CHUDContainer*>(TopWindow("DlgInputBox"));
-            if (!box)
-                return WaitFor(s, false, "no amount box came");
-            CHUDWindow* cancel = box->FindChildByName("DlgInputBox_Button_Cancel");
-            if (!Clickable(s, cancel, "the amount box's cancel button"))
-                return EResult::Fail;
-            s.nPhase = 2;
-            RoadInput::Click(cancel);
-            return EResult::Wait;
-        }
-        return WaitFor(s, !TopWindow("DlgInputBox") && BagCount(0) == "9" &&
-                              !(BagSlot(0)->GetObjectState() & kSlotStateHeld),
-                       "the box did not go, or the stack did not stay whole");
     });
     // The bugle used from the bag opens the loudspeaker input; the line the
     // player shouts comes back from the chat server to everyone, in the

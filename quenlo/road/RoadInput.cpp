@@ -1,10 +1,7 @@
 #include "RoadInput.h"
 
-#include <cstring>
-
 #include "HUDContainer.h"
 #include "HUDInput.h"
-#include "HUDKeys.h"
 #include "HUDScreen.h"
 #include "HUDSystem.h"
 #include "HUDWindow.h"
@@ -217,33 +214,6 @@ void PressKey(uint32_t virtualKey, bool control)
         if (!ToWindow(WM_KEYUP, VK_CONTROL, 0))
             HUDOnKeyUp(VK_CONTROL);
     }
-}
-
-void ShiftClick(CHUDWindow* control)
-{
-    constexpr uint32_t kShift = uint32_t(kKeyShift);
-    KyvSetAsyncKeyState(int(kShift), true);
-    if (!ToWindow(WM_KEYDOWN, kShift, 0))
-        HUDOnKeyDown(int32_t(kShift));
-    Click(control);
-    KyvSetAsyncKeyState(int(kShift), false);
-    if (!ToWindow(WM_KEYUP, kShift, 0))
-        HUDOnKeyUp(int32_t(kShift));
-}
-
-void CopyText(const std::u16string& text)
-{
-    if (!OpenClipboard(MainWindowHandle()))
-        return;
-    EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, 2 * text.size() + 2)) {
-        if (void* memory = GlobalLock(block)) {
-            std::memcpy(memory, text.data(), 2 * text.size());
-            GlobalUnlock(block);
-            SetClipboardData(CF_UNICODETEXT, block);
-        }
-    }
-    CloseClipboard();
 }
 
 void TypeText(const std::string& text)

@@ -29,9 +29,6 @@ void Click(CHUDWindow* control);
 void RightClickAt(int32_t x, int32_t y);
 void RightClick(CHUDWindow* control);
 void DoubleClick(CHUDWindow* control);
-// A left click with the Shift key held down around it. The click may run a
-// modal loop (a box it opens); Shift goes up once the click returns.
-void ShiftClick(CHUDWindow* control);
 // Press at the first control, move to the second, release there.
 void Drag(CHUDWindow* from, CHUDWindow* to);
 // A key pressed and released; a key with a character (letters, digits, the
@@ -41,7 +38,5 @@ void Drag(CHUDWindow* from, CHUDWindow* to);
 void PressKey(uint32_t virtualKey, bool control = false);
 // The text's bytes as characters, one after the other.
 void TypeText(const std::string& text);
-// The text on the clipboard, as another program copies it.
-void CopyText(const std::u16string& text);
 
 } // namespace RoadInput
