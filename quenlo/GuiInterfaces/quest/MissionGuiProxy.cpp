@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CharSelRecords.h"
@@ -231,7 +232,8 @@ int MissionGuiProxy::OnInitDialog()
     for (int32_t category = 0; category < kCategoryNodes; ++category) {
         auto* node = new CHUDLabel(m_ui.pTree->GetTreeWindow(), -1, HUD_RECT(0, 0, templ.width, templ.height));
         node->SetColorStyle(m_ui.pLblTempl->GetColorStyle());
-        node->SetCaption(GetQuestCategoryTitle(category));
+        const std::string key = "IDS_DLG_MISSION_TITLE_" + std::to_string(category + 1);
+        node->SetCaption(GetHUDString(key.c_str()));
         const HUD_SIZE extent = node->GetTextExtent();
         node->SetSize(HUD_SIZE(extent.width, templ.height));
         m_pCategoryNodes[category] = m_ui.pTree->InsertItem(node, m_ui.pTree->GetItemCount());
