@@ -32,7 +32,6 @@ void CHUDSprite::SetFile(const char* fileName)
 {
     m_pFile = fileName && *fileName ? KeptFileName(fileName) : nullptr;
     m_Color = 0xFFFFFFFF;
-    m_bLoadFailed = false;
 }
 
 const std::string& CHUDSprite::GetFile() const { return m_pFile ? *m_pFile : kNoFile; }
@@ -45,12 +44,10 @@ void CHUDSprite::Load(const char* fileName)
         m_pAnimation = nullptr;
     }
     m_pAnimation = system->LoadAnimation(fileName);
-    if (!m_pAnimation) {
-        m_bLoadFailed = true;
-        m_FailedGeneration = system->GetResourceGeneration();
+    // Without its file the sprite stays unloaded: the next size or draw
+    // tries again.
+    if (!m_pAnimation)
         return;
-    }
-    m_bLoadFailed = false;
     m_Size = system->GetTextureSize(m_pAnimation->frameCount ? m_pAnimation->frames[0] : nullptr);
     system->ScalePoint(m_Size);
     if (!m_bPlayTimeSet)
@@ -60,7 +57,7 @@ void CHUDSprite::Load(const char* fileName)
 
 void CHUDSprite::LoadIfDue()
 {
-    if (m_bLoaded || (m_bLoadFailed && m_FailedGeneration == GetHUDSystem()->GetResourceGeneration()))
+    if (m_bLoaded)
         return;
     Load(GetFile().c_str());
 }

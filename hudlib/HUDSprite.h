@@ -25,8 +25,7 @@ public:
     const std::string& GetFile() const;
     // Loads the animation: the size of its first frame, and its play length
     // as the play time unless one was set. Without success the sprite stays
-    // unloaded; draws and sizes try again only once the resources changed
-    // (CHUDSystem::OnResourcesChanged) or the sprite was given a file.
+    // unloaded, and the next draw or size tries again.
     void Load(const char* fileName);
     bool IsLoaded() const { return m_bLoaded; }
     // Loads first when not loaded.
@@ -71,10 +70,7 @@ private:
     bool m_bLoaded = false;
     bool m_bPlayTimeSet = false;
     uint32_t m_Color = 0xFFFFFFFF;
-    // The last load failed, in this generation of the resources.
-    bool m_bLoadFailed = false;
-    uint32_t m_FailedGeneration = 0;
 
-    // Load unless it failed already with the resources as they are.
+    // Load unless loaded.
     void LoadIfDue();
 };

@@ -361,9 +361,6 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
     ILTClient* client = GetHUDLTClient();
     if (!client || !fileName)
         return nullptr;
-    // Known to fail: opening it again would only search for it again.
-    if (m_MissingAnimations.find(std::string_view(fileName)) != m_MissingAnimations.end())
-        return nullptr;
     {
         CHUDLockGuard guard(GetHUDToolkitLock());
         auto shared = m_SharedAnimations.find(std::string_view(fileName));
@@ -377,10 +374,9 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
     record.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
     std::strncpy(record.m_Filename, fileName, sizeof(record.m_Filename) - 1);
     HOBJECT object = client->CreateObject(&record);
-    if (!object) {
-        m_MissingAnimations.emplace(fileName);
+    // A file that is missing now may be there at the next call.
+    if (!object)
         return nullptr;
-    }
 
     auto* animation = new HUDAnimation;
     animation->object = object;
@@ -407,11 +403,9 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
 
 void CHUDSystem::OnResourcesChanged()
 {
-    m_MissingAnimations.clear();
     // Images held now stay with their holders; the next load of their file
     // makes a new one.
     ForgetSharedAnimations();
-    ++m_ResourceGeneration;
 }
 
 void CHUDSystem::ForgetSharedAnimations()

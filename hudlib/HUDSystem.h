@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "HUDDebugLog.h"
@@ -137,10 +136,8 @@ public:
     // The images held now, by file.
     size_t GetSharedAnimationCount() const { return m_SharedAnimations.size(); }
     // The resources the engine draws from may have changed (the rendering
-    // device was reset): files that failed to load are tried again.
+    // device was reset): the next load of a file makes a new image.
     void OnResourcesChanged();
-    // Counts the changes of the resources.
-    uint32_t GetResourceGeneration() const { return m_ResourceGeneration; }
 
     // --- drawing (the draw batcher's only) ----------------------------------
     void SetBatchTexture(HTEXTURE texture) { m_hBatchTexture = texture; }
@@ -228,11 +225,9 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
-    std::unordered_set<std::string, TextHash, std::equal_to<>> m_MissingAnimations;
     void ForgetSharedAnimations();
     // The images held, by file, in this generation of the resources.
     std::unordered_map<std::string, HUDAnimation*, TextHash, std::equal_to<>> m_SharedAnimations;
-    uint32_t m_ResourceGeneration = 0;
     // The live texts, linked through themselves (no allocation per text).
     CHUDText* m_pFirstLiveText = nullptr;
     size_t m_LiveTextCount = 0;

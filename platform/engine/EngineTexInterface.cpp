@@ -477,6 +477,48 @@ bool CEngineTexInterface::AddAnimation(HOBJECT object, const char* fileName)
     return true;
 }
 
+LTRESULT CEngineTexInterface::LoadImagePixels(const char* fileName, uint8_t** pixels, uint32_t* width,
+                                              uint32_t* height)
+{
+    if (!pixels || !width || !height)
+        return LT_INVALIDPARAMS;
+    *pixels = nullptr;
+    *width = *height = 0;
+    if (!fileName || !*fileName)
+        return LT_INVALIDPARAMS;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(fileName, &bytes)) {
+        NoteMissing(fileName);
+        return LT_MISSINGFILE;
+    }
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> texels;
+    if (!DecodeImage(bytes, &w, &h, &texels) || w == 0 || h == 0) {
+        NoteMissing(fileName);
+        return LT_INVALIDDATA;
+    }
+    const size_t count = size_t(w) * h;
+    auto values = std::make_unique<uint8_t[]>(count);
+    for (size_t i = 0; i < count; ++i) {
+        // Texel bytes are B, G, R, A.
+        const uint8_t* texel = texels.data() + i * 4;
+        values[i] = uint8_t((uint32_t(texel[0]) + texel[1] + texel[2]) / 3);
+    }
+    std::lock_guard<std::mutex> guard(m_Lock);
+    uint8_t* handed = values.get();
+    m_ImagePixels.emplace(handed, std::move(values));
+    *pixels = handed;
+    *width = w;
+    *height = h;
+    return LT_OK;
+}
+
+LTRESULT CEngineTexInterface::FreeImagePixels(uint8_t* pixels)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_ImagePixels.erase(pixels) ? LT_OK : LT_INVALIDPARAMS;
+}
+
 void CEngineTexInterface::NoteMissing(const char* fileName)
 {
     std::lock_guard<std::mutex> guard(m_Lock);

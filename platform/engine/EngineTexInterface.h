@@ -51,6 +51,8 @@ public:
     LTRESULT ReleaseTexture(HTEXTURE texture) override;
     LTRESULT CreateEmptyTexture(HTEXTURE* texture, uint32_t width, uint32_t height, uint32_t renderTarget) override;
     LTRESULT FindTexture(HTEXTURE* texture, const void* bytes, uint32_t count) override;
+    LTRESULT LoadImagePixels(const char* fileName, uint8_t** pixels, uint32_t* width, uint32_t* height) override;
+    LTRESULT FreeImagePixels(uint8_t* pixels) override;
 
     // Inside the engine: where the composition of layers is logged.
     void SetRecord(CEngineClientState* record) { m_pRecord = record; }
@@ -103,6 +105,8 @@ private:
     std::unordered_map<const LTTextureHandle*, LTTextureHandle*> m_Known;
     std::unordered_map<std::string, LTTextureHandle*> m_Files; // live file textures by key
     std::map<HOBJECT, std::unique_ptr<CAnimation>> m_Animations;
+    // The image pixels handed out and not yet given back.
+    std::map<uint8_t*, std::unique_ptr<uint8_t[]>> m_ImagePixels;
     std::vector<std::string> m_Missing;
     CEngineClientState* m_pRecord = nullptr;
 };

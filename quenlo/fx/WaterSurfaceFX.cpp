@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "ButeMgr.h"
@@ -20,6 +21,7 @@
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltphysics.h"
+#include "ilttexinterface.h"
 #include "kyvwin.h"
 #include "ltserverobj.h"
 
@@ -123,6 +125,39 @@ std::string CurrentMapName()
 HTEXTURE WaterTexture()
 {
     return CEffectShaderMgr::GetInstance()->GetWaterTexture();
+}
+
+// The grid's valid cells from a mask image: a cell is valid when the area
+// average of the image's values over it (partial pixels weighted by the
+// part they cover) is at least 1. Null, for no mask, when the image cannot
+// be had.
+std::unique_ptr<bool[]> LoadWaterMask(const char* file, uint32_t gridWidth, uint32_t gridHeight)
+{
+    uint8_t* pixels = nullptr;
+    uint32_t w = 0, h = 0;
+    if (!file || !*file || !g_pILTTexInterface ||
+        g_pILTTexInterface->LoadImagePixels(file, &pixels, &w, &h) != LT_OK || !pixels)
+        return nullptr;
+    auto valid = std::make_unique<bool[]>(size_t(gridWidth) * gridHeight);
+    const double cellWidth = double(w) / gridWidth, cellHeight = double(h) / gridHeight;
+    for (uint32_t row = 0; row < gridHeight; ++row) {
+        const double top = row * cellHeight, bottom = top + cellHeight;
+        for (uint32_t column = 0; column < gridWidth; ++column) {
+            const double left = column * cellWidth, right = left + cellWidth;
+            double sum = 0.0;
+            for (uint32_t y = uint32_t(top); y < h && y < bottom; ++y) {
+                const double spanY = std::min(bottom, double(y) + 1.0) - std::max(top, double(y));
+                for (uint32_t x = uint32_t(left); x < w && x < right; ++x) {
+                    const double spanX = std::min(right, double(x) + 1.0) - std::max(left, double(x));
+                    sum += spanX * spanY * pixels[size_t(y) * w + x];
+                }
+            }
+            const uint8_t average = uint8_t(std::min(255.0, sum / (cellWidth * cellHeight)));
+            valid[size_t(row) * gridWidth + column] = average != 0;
+        }
+    }
+    g_pILTTexInterface->FreeImagePixels(pixels);
+    return valid;
 }
 
 } // namespace
@@ -291,7 +326,8 @@ bool CWaterSurfaceFX::Init(ILTClient* client)
     if (g_pLTPhysics)
         g_pLTPhysics->SetObjectDims(m_hObject, &m_Data.vExtents, 0);
     // The engine bounds the grid; a refused size makes no surface.
-    if (m_pClientDE->SetupPolyGrid(m_hObject, m_nGridWidth, m_nGridHeight, gridFlags, nullptr) != LT_OK)
+    const std::unique_ptr<bool[]> valid = LoadWaterMask(m_Data.szMask, m_nGridWidth, m_nGridHeight);
+    if (m_pClientDE->SetupPolyGrid(m_hObject, m_nGridWidth, m_nGridHeight, gridFlags, valid.get()) != LT_OK)
         return false;
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
     m_pClientDE->GetObjectColor(m_hObject, &r, &g, &b, &a);

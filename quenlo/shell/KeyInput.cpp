@@ -231,6 +231,8 @@ uint32_t HandleShellKeyDown(uint32_t key, uint32_t flags)
     g_bKeyPressed = true;
     if (key < kKeyTableSize)
         g_KeyStates[key] = 1;
+    // The toolkit's Shift and Ctrl behaviours read its key table.
+    SetHUDKeyTableEntry(int32_t(key), 1);
     g_bInputConsumed = TopWindowHasFocus();
     bool cancelled = false;
     if (key == VK_ESCAPE && !ActiveScreenHasModal()) {
@@ -256,6 +258,7 @@ uint32_t HandleShellKeyUp(uint32_t key, uint32_t flags)
     (void)flags;
     if (key < kKeyTableSize)
         g_KeyStates[key] = 0;
+    SetHUDKeyTableEntry(int32_t(key), 0);
     return uint32_t(GetHUDInputSink()->KeyUp(int32_t(key)));
 }
 

@@ -23,6 +23,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "GameStatusManage.h"
+#include "HUDInput.h"
 #include "HUDRes.h"
 #include "InlMsg.h"
 #include "LoginScreenFunctions.h"
@@ -269,6 +270,7 @@ void CKyvClientShell::OnEngineNotify(uint32_t code, uint32_t* answer)
     case 4:
         m_bActive = 0;
         ClearKeyStateTable();
+        ClearHUDKeyTable();
         break;
     case 5:
         m_bActive = 1;

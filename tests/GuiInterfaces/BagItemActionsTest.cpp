@@ -4,7 +4,10 @@
 // items that vanish while a box is up.
 #include "BagItemTestSupport.h"
 
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "BagItemActions.h"
 #include "DlgNpcShop.h"
@@ -18,6 +21,7 @@
 #include "DlgStallHost.h"
 #include "SlotObject.h"
 #include "TKyvMessageBox.h"
+#include "TrumpSpec.h"
 
 namespace {
 
@@ -652,6 +656,151 @@ TEST_F(BagItemActionsTest, TheAppraisalAndExperienceDrops)
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(OpenKyvTexts(kScreenWorld), std::vector<std::u16string>{Text("IDS_JUDGE_LACKSPACE")});
     CloseKyvBoxes(kScreenWorld);
+}
+
+// The target modes as the player runs them in the inventory: a right click
+// on the item used, a left press on the item it works on, and the box
+// answered. The bag's own slots carry the item and the target.
+class BagTargetModeTest : public BagItemActionsTest {
+protected:
+    void SetUp() override
+    {
+        BagItemActionsTest::SetUp();
+        ShowOnly(nullptr);
+        m_pHost->Show(false);
+        g_pTrumpSpec = &m_Talismans;
+        m_pPackage->Show(true);
+    }
+    void TearDown() override
+    {
+        g_pTrumpSpec = nullptr;
+        BagItemActionsTest::TearDown();
+    }
+    // Fills the bag's slots from the items, as the server's notice does.
+    void RefreshBag() { Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); }); }
+    static HUD_POSITION Centre(CHUDWindow* window)
+    {
+        const HUD_RECT at = window->GetScreenRect();
+        return HUD_POSITION(at.x + at.width / 2, at.y + at.height / 2);
+    }
+    // Right click on the used item's slot; the press on the target's slot
+    // and the box's answer (0: no box expected) are queued.
+    void UseOn(int32_t targetIndex, int32_t answer)
+    {
+        const HUD_POSITION to = Centre(m_pPackage->FindSlot(targetIndex));
+        m_pBed->QueueInput([this, to] { m_pBed->LeftDown(to.x, to.y); });
+        if (answer)
+            AnswerBox(answer);
+        const HUD_POSITION from = Centre(m_pPackage->FindSlot(kIndex));
+        m_pBed->MouseMove(from.x, from.y);
+        m_pBed->RightClick(from.x, from.y);
+        m_pBed->LeftUp(to.x, to.y);
+    }
+    struct CTalismans final : CTrumpSpec {
+        std::map<std::string, TrumpDetail> m_ByKey;
+        const TrumpDetail* GetTrumpInfo(const char* key) override
+        {
+            auto it = m_ByKey.find(key ? key : "");
+            return it == m_ByKey.end() ? nullptr : &it->second;
+        }
+    } m_Talismans;
+};
+
+TEST_F(BagTargetModeTest, AMagicItemOnAnEquipmentAsksAndEnchantsIt)
+{
+    m_ItemData.AddItem(kItem, 10).iSpellObtain = 70;
+    ItemAlterationTemplate alteration{};
+    alteration.iEquitPos = 1 << 3;
+    alteration.iMinLevel = 10;
+    alteration.iMaxLevel = 40;
+    alteration.iSucceedPropId = 900;
+    m_ItemData.m_Alterations[70] = alteration;
+    EquipAttrTemplate attribute{};
+    std::snprintf(attribute.szAttrName, sizeof(attribute.szAttrName), "Fire");
+    m_ItemData.m_Attributes[900] = attribute;
+    const auto text = [this](const char* key, auto... values) {
+        std::u16string out;
+        FormatW(out, Text(key).c_str(), values...);
+        return out;
+    };
+    const struct {
+        const char* what;
+        int32_t slot, level, lifetime, magic;
+        int32_t answer;
+        std::vector<std::vector<uint32_t>> requests;
+        std::vector<std::u16string> boxes, prompt;
+    } cases[] = {
+        {"enchanted", 3, 20, 0, 0, 1, {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}},
+         {text("IDS_DLG_PACKAGE_MAGICITEM_ADD_PROMPT", u"item555", u"Fire", u"item300")}, {}},
+        {"enchanted again", 3, 20, 0, 4, 1, {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}},
+         {text("IDS_DLG_PACKAGE_MAGICITEM_REPLACE_PROMPT", u"item555", u"Fire", u"item300")}, {}},
+        {"called off", 3, 20, 0, 0, 8, {},
+         {text("IDS_DLG_PACKAGE_MAGICITEM_ADD_PROMPT", u"item555", u"Fire", u"item300")},
+         {Text("IDS_DLG_PACKAGE_MAGICITEM_CANCEL")}},
+        {"timed", 3, 20, 60, 0, 0, {}, {}, {Text("IDS_DLG_PACKAGE_MAGICITEM_INVALID")}},
+        {"another place", 4, 20, 0, 0, 0, {}, {}, {Text("IDS_DLG_PACKAGE_MAGICITEM_CANNOT")}},
+        {"too low", 3, 5, 0, 0, 0, {}, {}, {text("IDS_DLG_PACKAGE_MAGICITEM_LEVELLIMIT_MIN", 10)}},
+        {"too high", 3, 41, 0, 0, 0, {}, {}, {text("IDS_DLG_PACKAGE_MAGICITEM_LEVELLIMIT_MAX", 40)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemTemplate& sword = m_ItemData.AddItem(555, 1);
+        sword.iEquipSlot = c.slot;
+        sword.iReqMinLevel = c.level;
+        m_Items.Put(2, kIndex, kItem, "MAGIC", 1);
+        ItemImage& target = m_Items.Put(2, 9, 555, "SWORD", 1);
+        target.nLifetime = c.lifetime;
+        target.nMagicAttrId = uint32_t(c.magic);
+        RefreshBag();
+        ClearSent();
+        ClearPrompt();
+        m_Boxes.clear();
+        UseOn(9, c.answer);
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(m_Boxes, c.boxes);
+        EXPECT_EQ(PromptLines(), c.prompt);
+        EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+        EXPECT_FALSE(BagSlotLocked(kIndex));
+        EXPECT_EQ(GetWindowManager()->IsInDragLoop(), 0);
+    }
+}
+
+TEST_F(BagTargetModeTest, ATalismanMixingItemOnATalismanIsUsed)
+{
+    m_ItemData.AddItem(kItem, 53);
+    m_ItemData.AddItem(600, 11);
+    TrumpTemplate trump{};
+    trump.nTrumpId = 600;
+    m_ItemData.m_Trumps[600] = trump;
+    const struct {
+        const char* what;
+        bool talisman;
+        int32_t mixLimit;
+        std::vector<std::vector<uint32_t>> requests;
+        std::vector<std::u16string> boxes; // the notice boxes left on the screen
+    } cases[] = {
+        {"a talisman", true, 0, {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+        {"a talisman that takes no mixing", true, 2, {}, {Text("IDS_TRUMP_MIXCOUNT_NOTSATISFYCONDITION")}},
+        {"no talisman record", false, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.m_Trumps[600].iMixLimit = c.mixLimit;
+        m_Talismans.m_ByKey.clear();
+        if (c.talisman)
+            m_Talismans.m_ByKey["TALISMAN"] = TrumpDetail{};
+        m_Items.Put(2, kIndex, kItem, "MIX", 1);
+        m_Items.Put(2, 9, 600, "TALISMAN", 1);
+        RefreshBag();
+        ClearSent();
+        m_Boxes.clear();
+        UseOn(9, 0);
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(OpenKyvTexts(kScreenWorld), c.boxes);
+        CloseKyvBoxes(kScreenWorld);
+        EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+        EXPECT_FALSE(BagSlotLocked(kIndex));
+    }
 }
 
 } // namespace

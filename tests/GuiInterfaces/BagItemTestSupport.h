@@ -30,6 +30,24 @@ public:
     std::map<uint32_t, ItemDecomposeTemplate> m_Decompose;
     std::map<uint32_t, Error> m_Errors;
     std::map<uint32_t, CardTemplate> m_Cards;
+    std::map<uint32_t, ItemAlterationTemplate> m_Alterations;
+    std::map<uint32_t, EquipAttrTemplate> m_Attributes;
+    std::map<uint32_t, TrumpTemplate> m_Trumps;
+    const ItemAlterationTemplate* GetItemAlterationTemplate(uint32_t id) const override
+    {
+        auto it = m_Alterations.find(id);
+        return it == m_Alterations.end() ? nullptr : &it->second;
+    }
+    const EquipAttrTemplate* GetEquipAttrTemplate(uint32_t id) const override
+    {
+        auto it = m_Attributes.find(id);
+        return it == m_Attributes.end() ? nullptr : &it->second;
+    }
+    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
+    {
+        auto it = m_Trumps.find(id);
+        return it == m_Trumps.end() ? nullptr : &it->second;
+    }
 
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
@@ -94,6 +112,16 @@ public:
 class CBagItems final : public CItemDAO {
 public:
     std::map<uint32_t, std::vector<ItemImage>> m_Containers;
+    std::map<uint32_t, std::pair<float, float>> m_Cooldowns; // template id -> total, elapsed
+    int32_t GetItemCooldown(float* total, float* elapsed, uint32_t id) override
+    {
+        auto it = m_Cooldowns.find(id);
+        if (it == m_Cooldowns.end())
+            return 0;
+        *total = it->second.first;
+        *elapsed = it->second.second;
+        return 1;
+    }
     const std::vector<ItemImage>& GetContainer(uint32_t container) override
     {
         static const std::vector<ItemImage> kNone;

@@ -3,11 +3,14 @@
 // send event, the whisper targets, face shortcuts and the face pages.
 #include "ChatWindowTestSupport.h"
 
+#include <cstring>
+
 #include "ChatMgr.h"
 #include "DlgChatFace.h"
 #include "DlgChatInput.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
+#include "HUDKeys.h"
 #include "HUDListItem.h"
 #include "HUDLabel.h"
 #include "HUDMenu.h"
@@ -243,6 +246,42 @@ TEST_F(DlgChatInputTest, ShiftTabCyclesBackward)
     m_pInput->GetChannelMenu()->EnableItemByID(4, false);
     Key(9);
     EXPECT_EQ(m_pInput->GetChannelIndex(), 4);
+}
+
+// Ctrl and Shift as the player holds them: each key goes down through the
+// client shell's key handler, which keeps the toolkit's key table.
+TEST_F(DlgChatInputTest, CtrlVAndShiftTabThroughTheShellsKeys)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::u16string text = u"hello";
+    HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, 2 * text.size() + 2);
+    std::memcpy(GlobalLock(block), text.data(), 2 * text.size());
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    m_pInput->SetCollapsed(false);
+    ASSERT_TRUE(m_pBox->GetFocus());
+
+    ShellKeyDown(VK_CONTROL);
+    ShellKeyDown('V');
+    ShellKeyUp('V');
+    ShellKeyUp(VK_CONTROL);
+    EXPECT_EQ(BoxText(m_pBox), u"hello");
+    // V alone pastes nothing.
+    ShellKeyDown('V');
+    ShellKeyUp('V');
+    EXPECT_EQ(BoxText(m_pBox), u"hello");
+
+    m_pInput->SelectChannelByIndex(3);
+    ShellKeyDown(kKeyShift);
+    ShellKeyDown(VK_TAB);
+    ShellKeyUp(VK_TAB);
+    ShellKeyUp(kKeyShift);
+    EXPECT_EQ(m_pInput->GetChannelIndex(), 2);
+    ShellKeyDown(VK_TAB);
+    ShellKeyUp(VK_TAB);
+    EXPECT_EQ(m_pInput->GetChannelIndex(), 3);
 }
 
 TEST_F(DlgChatInputTest, TypedCommandsBecomeFacesAndChannels)

@@ -11,6 +11,8 @@
 #include <DataRecords.h>
 
 #include "DlgEquipCompare.h"
+#include "DlgPackage.h"
+#include "HUDSprite.h"
 #include "HUDSlot.h"
 #include "ItemDAO.h"
 #include "WorldWindowTestSupport.h"
@@ -218,6 +220,29 @@ TEST_F(DlgEquipCompareTest, ClickOnAnIconDismissesItsItem)
         EXPECT_TRUE(Shown().empty());
         EXPECT_FALSE(m_pCompare->GetSlot(0)->IsDragEnabled());
     }
+}
+
+// A better item arriving in the bag shows the better-equipment mark on its
+// bag slot, the slot's own sprite.
+TEST_F(DlgEquipCompareTest, ABetterItemIsMarkedOnItsBagSlot)
+{
+    for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                               "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    DlgPackage* bag = LoadWorld<DlgPackage>("DlgPackage.xml");
+    ASSERT_NE(bag, nullptr);
+    CHUDSprite* mark = bag->FindSlot(4)->GetSprite();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->GetFile(), "hud\\Sprite\\ICONSpr\\GainEquipIconSpr.spr");
+    EXPECT_FALSE(mark->IsVisible());
+
+    m_Items.Put(1, 9, kCompareWeakRing, "worn-a");
+    m_Items.Put(2, 4, kCompareStrongRing, "ring-4");
+    NewEquip(4, "ring-4");
+    ASSERT_EQ(Shown(), (std::vector<std::string>{"ring-4"}));
+    EXPECT_TRUE(mark->IsVisible());
+    EXPECT_TRUE(bag->IsGainEquipMarkShown(4));
+    EXPECT_FALSE(bag->FindSlot(5)->GetSprite()->IsVisible());
 }
 
 TEST_F(DlgEquipCompareTest, ShortTidyNoticeIsBounded)

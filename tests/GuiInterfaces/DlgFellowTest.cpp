@@ -116,6 +116,23 @@ TEST_F(DlgFellowTest, OpeningStartsOnThePropertyTabWithTheListDockedAndThePlayer
     EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_FELLOWFRIEND));
 }
 
+// Escape pressed while the window has the keyboard hides it, with its
+// friend list.
+TEST_F(DlgFellowTest, EscapeHidesTheWindowWithItsList)
+{
+    m_pFellow->SetPos(HUD_POSITION(100, 40));
+    m_pFellow->Show(true);
+    ASSERT_TRUE(m_pFriends->IsVisible());
+    // A click on the window's own area gives it the keyboard.
+    const HUD_RECT rect = m_pFellow->GetScreenRect();
+    m_pBed->Click(rect.x + 3, rect.y + 3);
+    ASSERT_TRUE(m_pFellow->IsVisible());
+    ShellKeyDown(VK_ESCAPE);
+    ShellKeyUp(VK_ESCAPE);
+    EXPECT_FALSE(m_pFellow->IsVisible());
+    EXPECT_FALSE(m_pFriends->IsVisible());
+}
+
 TEST_F(DlgFellowTest, TheTabButtonsSwitchAndHelpOpensTheVisibleTabsTopic)
 {
     ASSERT_NE(LoadGuideBook(), nullptr);

@@ -11,6 +11,7 @@
 #include "DlgFray.h"
 #include "HUDPicture.h"
 #include "ItemDAO.h"
+#include "TipHooks.h"
 
 namespace {
 
@@ -134,6 +135,34 @@ TEST_F(DlgFrayTest, GlovesTurnBothHandsAndOnlyEquipmentUpdatesRefresh)
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_EQ(m_pFray->GetPartStyle(3), 10006);
     EXPECT_EQ(m_pFray->GetPartStyle(4), 10006);
+}
+
+// The pointer on a part of the figure shows the tooltip of the item worn
+// there; a part with nothing worn shows none.
+TEST_F(DlgFrayTest, ThePointerOnAPartShowsTheWornItemsTooltip)
+{
+    BindTipHooks();
+    struct Unbind {
+        ~Unbind() { UnbindTipHooks(); }
+    } unbind;
+    Equip(1, 10, 50.0f);
+    ContainerUpdate(CItemDAO::kContainerEquip);
+    ASSERT_TRUE(m_pFray->IsVisible());
+    const auto hover = [this](int part) {
+        CHUDWindow* picture = m_pFray->GetPart(part);
+        const HUD_RECT at = picture->GetScreenRect();
+        m_pBed->MouseMove(at.x + at.width / 2, at.y + at.height / 2);
+        return picture;
+    };
+    CHUDWindow* head = hover(0);
+    EXPECT_NE(head->GetTips(), nullptr);
+    CHUDWindow* weapon = hover(8);
+    EXPECT_EQ(weapon->GetTips(), nullptr);
+    // The item taken off, the head's next tooltip is gone too.
+    m_Equipment.m_Slots.erase(1);
+    hover(8);
+    hover(0);
+    EXPECT_EQ(head->GetTips(), nullptr);
 }
 
 TEST_F(DlgFrayTest, TheWearNoticeNamesWornItemsAndStopsAtThePayloadsEnd)

@@ -87,14 +87,52 @@ TEST_F(DlgIntonateTest, KindFourKeepsTheRunningChantsTiming)
     EXPECT_EQ(m_pBar->GetDurationMs(), 100u);
 }
 
-TEST_F(DlgIntonateTest, StopAndInterruptEndTheChant)
+// A chant that ends on screen shows its end picture over the bar for the
+// picture's play, then the bar goes: frame by frame as the player sees it.
+TEST_F(DlgIntonateTest, StopAndInterruptShowTheirPictureThenEndTheChant)
 {
-    Start(1, 2000);
-    Notify(INLMSG_S2C_CHANT_STOP);
-    EXPECT_FALSE(m_pBar->IsVisible());
-    EXPECT_FALSE(HasStatus());
+    // Pictures of one frame that play half a second (1 frame / (2 / 1)).
+    m_pBed->WriteImage("HUD/Sprite/suc.png", 8, 8, std::vector<uint32_t>(64, 0xFF00FF00));
+    m_pBed->WriteImage("HUD/Sprite/fail.png", 8, 8, std::vector<uint32_t>(64, 0xFFFF0000));
+    m_pBed->WriteFile("HUD/Sprite/CastingSuc.spr", "2\nHUD\\Sprite\\suc.png\n");
+    m_pBed->WriteFile("HUD/Sprite/CastingFail.spr", "2\nHUD\\Sprite\\fail.png\n");
+    m_pBar->Show(false);
+    m_pBed->AdvanceClock(5000);
+    const auto pictureDrawn = [this](const char* file) {
+        for (const CRecordedDraw& draw : m_pBed->Frame(16).m_Draws) {
+            if (draw.m_Kind != EDrawKind::TexturedQuads || !draw.m_hTexture)
+                continue;
+            CTextureSnapshot snapshot;
+            m_pBed->Engine().GetTexture(draw.m_hTexture, &snapshot);
+            if (snapshot.m_FileName.find(file) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    const struct {
+        const char* what;
+        uint32_t ending;
+        const char* file;
+    } cases[] = {{"stop", INLMSG_S2C_CHANT_STOP, "suc.png"}, {"interrupt", INLMSG_S2C_CHANT_INTERRUPT, "fail.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(1, 2000);
+        m_pBed->Frame(16);
+        Notify(c.ending);
+        EXPECT_FALSE(HasStatus());
+        EXPECT_FALSE(CPlayerController::GetInstance()->HasPlayerFlag(DlgIntonate::kPlayerFlagChanting));
+        EXPECT_TRUE(m_pBar->IsVisible());
+        EXPECT_FALSE(m_pBar->IsChanting());
+        EXPECT_TRUE(pictureDrawn(c.file));
+        m_pBed->AdvanceClock(300);
+        EXPECT_TRUE(pictureDrawn(c.file));
+        EXPECT_TRUE(m_pBar->IsVisible());
+        m_pBed->AdvanceClock(300);
+        EXPECT_FALSE(pictureDrawn(c.file));
+        EXPECT_FALSE(m_pBar->IsVisible());
+    }
     // A stop while hidden changes nothing but the status; an interrupt
-    // always shows its picture.
+    // sets its picture and leaves the bar hidden.
     Notify(INLMSG_S2C_CHANT_STOP);
     Notify(INLMSG_S2C_CHANT_INTERRUPT);
     EXPECT_FALSE(m_pBar->IsVisible());

@@ -18,11 +18,15 @@
 #include "HUDButton.h"
 #include "HUDListView.h"
 #include "HUDRichLabel.h"
+#include "HUDSlot.h"
+#include "HUDTips.h"
 #include "HttpFixtureServer.h"
 #include "MallBuyGui.h"
 #include "MallFittingSpec.h"
 #include "PnlPlacardMall.h"
 #include "SaleAgentSpec.h"
+#include "SlotObject.h"
+#include "TipHooks.h"
 #include "SpecPointers.h"
 
 namespace {
@@ -255,6 +259,58 @@ TEST_F(DlgOperationPlacardTest, TheGoodsQueryAsksTheDirectMallAndIsNeverDoubled)
     EXPECT_EQ(m_pBoard->GetCells().size(), 3u);
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_NE(server.Requests()[0].find("/directmall.php?gid=OperationPlacardMall&rc=3&lv=42"), std::string::npos);
+}
+
+// The goods the direct mall serves fill their cells as the player sees
+// them: the item in the slot (with its tooltip), the buy button enabled,
+// the try button only for goods the try-on view can show. A click on the
+// buy button opens the buy window on those goods.
+TEST_F(DlgOperationPlacardTest, ServedGoodsShowTheirItemsAndButtons)
+{
+    HttpFixtureServer server([](const std::string&) { return FixtureReply(200, kThreeGoods, "", 50); });
+    m_Sales.m_Url = server.Url("");
+    BindTipHooks();
+    struct Unbind {
+        ~Unbind() { UnbindTipHooks(); }
+    } unbind;
+    ItemTemplate item{};
+    item.nTemplateId = 5;
+    item.iIconID = 10000;
+    m_Data.m_Items[5] = item;
+    item.nTemplateId = 7;
+    item.nItemType = 29;
+    m_Data.m_Items[7] = item;
+    m_pBed->WriteFile("HUD/DlgMall_Buy.xml", logintest::ReadSourceFile("DlgMall_Buy.xml"));
+    auto* buy = LoadWorld<MallBuyGui>("DlgMall_Buy.xml");
+    ASSERT_NE(buy, nullptr);
+    Announce(DlgOperationPlacard::kPlacardKey, 2);
+    ASSERT_TRUE(m_pBoard->IsVisible());
+    for (int i = 0; i < 400 && m_pBoard->IsQueryRunning(); ++i) {
+        m_pBed->Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::vector<PnlPlacardMall*>& cells = m_pBoard->GetCells();
+    ASSERT_EQ(cells.size(), 3u);
+    CSlotObject* shown = cells[0]->GetSlot()->GetObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetKind(), kSlotItem);
+    IHUDTips* tip = shown->CreateTips();
+    EXPECT_NE(tip, nullptr);
+    if (tip)
+        tip->Release();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(cells[i]->GetBuyButton()->IsEnable());
+        EXPECT_EQ(cells[i]->GetTryButton()->IsVisible(), i == 0);
+        EXPECT_EQ(cells[i]->GetBuyButton()->GetWindowData(), 101 + i);
+    }
+
+    const HUD_RECT at = cells[0]->GetBuyButton()->GetScreenRect();
+    m_pBed->Click(at.x + at.width / 2, at.y + at.height / 2);
+    ASSERT_NE(buy->GetGoods(), nullptr);
+    EXPECT_EQ(buy->GetGoods()->nGoodsId, 101);
+    EXPECT_TRUE(buy->IsVisible());
+    m_pBoard->Show(false);
 }
 
 // The board opened by the announcement is closed with Escape before its

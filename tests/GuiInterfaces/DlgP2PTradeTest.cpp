@@ -17,6 +17,7 @@
 #include "HUDLabel.h"
 #include "HUDNumberEditBox.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "PlayerStatus.h"
 #include "SlotObject.h"
 #include "TradeWindowService.h"
@@ -277,6 +278,31 @@ TEST_F(DlgP2PTradeTest, OwnItemsComeFromTheBagAndARightClickSendsThemBack)
     for (uint32_t n = 0; n < uint32_t(DlgP2PTrade::kSlotCount); ++n)
         SelfAdd(n, DlgP2PTrade::kNoBagSlot);
     EXPECT_EQ(m_pTrade->FindFreeSelfSlot(), -1);
+}
+
+// A cooldown update starts the sweep of every own item whose cooldown runs,
+// over again from the elapsed time the item spec reports.
+TEST_F(DlgP2PTradeTest, ACooldownUpdateRestartsTheSweepOfTheOwnItems)
+{
+    StartTrade();
+    m_Items.Put(CItemDAO::kContainerBag, 2, kP2PTradeItem, "T1", 4);
+    SelfAdd(0, 2);
+    CSlotObject* object = m_pTrade->GetSelfSlot(0)->GetObject();
+    ASSERT_NE(object, nullptr);
+    CHUDSprite* sweep = object->GetMarkSprite();
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_FALSE(sweep->IsVisible());
+
+    m_Items.m_Cooldowns[kP2PTradeItem] = {12.0f, 5.0f};
+    Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
+    EXPECT_TRUE(sweep->IsVisible());
+    EXPECT_FLOAT_EQ(sweep->GetPlayTime(), 12.0f);
+    EXPECT_FLOAT_EQ(sweep->GetElapsedOffset(), 5.0f);
+    // Ended, the sweep is left to finish its own play.
+    m_Items.m_Cooldowns.clear();
+    Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
+    EXPECT_TRUE(sweep->IsVisible());
+    EXPECT_FLOAT_EQ(sweep->GetElapsedOffset(), 5.0f);
 }
 
 TEST_F(DlgP2PTradeTest, EveryFinishRollsBackUnlocksTheBagAndClosesWithItsText)

@@ -12,6 +12,7 @@
 #include "HUDCheckBox.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "CurrencyManageSpec.h"
 #include "GuiTextFormats.h"
 #include "ItemHelpers.h"
@@ -270,6 +271,44 @@ TEST_F(DlgPackageTest, ItemEventsOfOtherContainersChangeNothing)
     EXPECT_EQ(m_pBag->GetOpenSlotCount(), 60);
     EXPECT_TRUE(m_pBag->FindSlot(59)->IsEnable());
     EXPECT_FALSE(m_pBag->FindSlot(60)->IsEnable());
+}
+
+// The server's notices show each bag item's marks on its own slot object:
+// the reward mark of a newly gained item and the cooldown sweep, started
+// over at every cooldown update and hidden once the cooldown ended.
+TEST_F(DlgPackageTest, RewardMarksAndCooldownsShowOnTheSlots)
+{
+    m_ItemData.AddItem(100);
+    m_ItemData.AddItem(200);
+    m_Items.Put(2, 0, 100);
+    m_Items.Put(2, 1, 200);
+    m_Items.Resize(2, 10);
+    m_Items.m_Rewards = {200};
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
+    const auto object = [this](int32_t index) { return m_pBag->FindSlot(index)->GetObject(); };
+    ASSERT_NE(object(0), nullptr);
+    ASSERT_NE(object(1), nullptr);
+    ASSERT_NE(object(1)->GetExtraSprite(), nullptr);
+    EXPECT_FALSE(object(0)->GetExtraSprite()->IsVisible());
+    EXPECT_TRUE(object(1)->GetExtraSprite()->IsVisible());
+    // Taken: the next notice hides it.
+    m_Items.m_Rewards.clear();
+    Notify(INLMSG_NOTIFY_REWARD_ITEM_SPRITE);
+    EXPECT_FALSE(object(1)->GetExtraSprite()->IsVisible());
+
+    m_Items.m_Cooldowns[100] = {6.0f, 2.0f};
+    Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
+    CHUDSprite* sweep = object(0)->GetMarkSprite();
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_TRUE(sweep->IsVisible());
+    EXPECT_FLOAT_EQ(sweep->GetPlayTime(), 6.0f);
+    EXPECT_FLOAT_EQ(sweep->GetElapsedOffset(), 2.0f);
+    EXPECT_FALSE(object(1)->GetMarkSprite()->IsVisible());
+    m_Items.m_Cooldowns = {{200, {9.0f, 1.0f}}};
+    Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
+    EXPECT_FALSE(sweep->IsVisible());
+    EXPECT_TRUE(object(1)->GetMarkSprite()->IsVisible());
+    EXPECT_FLOAT_EQ(object(1)->GetMarkSprite()->GetPlayTime(), 9.0f);
 }
 
 TEST_F(DlgPackageTest, TheLockCursorAcceptsOnlyItemsOfEquipmentBagAndStorage)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "DlgPackage.h"
 #include "DlgVip.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -22,6 +23,7 @@
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
+#include "HUDSystem.h"
 #include "HUDText.h"
 #include "HUDTips.h"
 #include "InlMsg.h"
@@ -255,6 +257,53 @@ TEST_F(DlgPropertyTest, TheAssistantIsReachedThroughTheDialog)
         if (request.words.size() >= 2 && request.words[1] == uint32_t(INLMSG_SAVE_CHAR_SETTING))
             ++saves;
     EXPECT_EQ(saves, 1u);
+}
+
+// A medicine picked up from the bag and put down on the assistant's first
+// recovery slot goes there; an item that is no medicine is refused with the
+// assistant's message. Both windows are on the screen, side by side.
+TEST_F(DlgPropertyTest, ABagItemDroppedOnTheAssistantsRecoverySlot)
+{
+    for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                               "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    DlgPackage* bag = LoadWorld<DlgPackage>("DlgPackage.xml");
+    ASSERT_NE(bag, nullptr);
+    m_PropertyData.AddItem(4301, 2, 0).iReuseA = 100; // a medicine that restores health
+    m_PropertyData.AddItem(4302, 37, 0); // trade goods
+    m_Items.Put(2, 0, 4301, "drug");
+    m_Items.Put(2, 1, 4302, "goods");
+    m_Items.m_Containers[2].resize(20);
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
+    bag->SetOpenSlotCount(DlgPackage::kSlotCount);
+    m_pDialog->Show(true);
+    m_pDialog->ShowTab(DlgProperty::TAB_ASSISTANT);
+    m_pDialog->SetPos(HUD_POSITION(0, 0));
+    bag->SetPos(HUD_POSITION(GetHUDSystem()->GetScreenSize().width - bag->GetSize().width, 0));
+    bag->Show(true);
+    CHUDSlot* recovery = m_pDialog->GetAssistant()->GetRecoverUI().m_pSlotArray[0];
+    ASSERT_TRUE(recovery->IsVisible());
+    const auto centre = [](CHUDWindow* window) {
+        const HUD_RECT at = window->GetScreenRect();
+        return HUD_POSITION(at.x + at.width / 2, at.y + at.height / 2);
+    };
+    const HUD_POSITION to = centre(recovery);
+    for (const int32_t index : {1, 0}) {
+        SCOPED_TRACE(index);
+        const HUD_POSITION from = centre(bag->FindSlot(index));
+        m_pBed->QueueInput([&] {
+            m_pBed->MouseMove(to.x, to.y);
+            m_pBed->LeftDown(to.x, to.y);
+        });
+        m_pBed->MouseMove(from.x, from.y);
+        m_pBed->LeftDown(from.x, from.y);
+        m_pBed->LeftUp(to.x, to.y);
+        EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+        EXPECT_EQ(GetWindowManager()->IsInDragLoop(), 0);
+    }
+    EXPECT_EQ(m_pDialog->GetAssistant()->GetRecover().GetSetting().nItem[0], 4301u);
+    ASSERT_NE(recovery->GetObject(), nullptr);
+    EXPECT_EQ(SystemMessageIds(), std::vector<uint32_t>{14253});
 }
 
 TEST_F(DlgPropertyTest, ItemTypesThatDoNotInterruptTheBattle)

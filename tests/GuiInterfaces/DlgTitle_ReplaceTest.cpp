@@ -4,6 +4,10 @@
 #include "PlayerPanelTestSupport.h"
 
 #include <deque>
+#include <map>
+
+#include "DlgSpell.h"
+#include "SkillBookTestSupport.h"
 
 #include "DialogFactory.h"
 #include "DlgTitle_Replace.h"
@@ -30,6 +34,12 @@ class CTitlePageData final : public CDataTemplate {
 public:
     std::deque<TitleTemplate> m_Rows;
     RecordList<TitleTemplate> m_List;
+    std::map<uint32_t, SpellTemplate> m_Spells;
+    const SpellTemplate* GetSpellTemplate(uint32_t id) const override
+    {
+        auto it = m_Spells.find(id);
+        return it == m_Spells.end() ? nullptr : &it->second;
+    }
     const RecordList<TitleTemplate>& GetTitleTemplateList() const override { return m_List; }
     const TitleTemplate* GetTitleTemplate(uint32_t id) const override
     {
@@ -262,6 +272,69 @@ TEST_F(DlgTitle_ReplaceTest, ASkillSlotDropsOntoAShortcutSlotOnly)
     CHUDDragMessage query(skill, &data);
     query.CanDrop(shortcut);
     EXPECT_EQ(query.TestResultFlags(1), 0);
+}
+
+// An owned title's skills are the skill book's own objects: shown on the
+// page they are not greyed, in the book neither, and the player drags one
+// onto a shortcut slot. A title not owned greys them and they stay put.
+TEST_F(DlgTitle_ReplaceTest, AnOwnedTitlesSkillIsDraggedOntoAShortcutSlot)
+{
+    for (const char* layout : {"DlgSpell.xml", "DlgSpell_PanelCharacter.xml", "DlgSpell_PanelBusiness.xml",
+                               "DlgSpell_PanelCharacter_Player.xml", "DlgSkillGet.xml", "DlgRichMessageBox.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    SpellTemplate spell;
+    std::memset(static_cast<void*>(&spell), 0, sizeof(spell));
+    spell.nSpellId = 900;
+    spell.iNodeId = 31;
+    spell.iSpellLevel = 1;
+    m_TitleData.m_Spells[900] = spell;
+    booktest::CBook book;
+    book.Learn(900, 31);
+    g_pSpellSpec = &book;
+    struct Unset {
+        ~Unset() { g_pSpellSpec = nullptr; }
+    } unset;
+    ASSERT_NE(LoadWorld<DlgSpell>("DlgSpell.xml"), nullptr);
+    Notify(INLMSG_SPELL_BOOK);
+    CSkillSlotObject* object = g_pDlgSpell->FindSpellSlot(31);
+    ASSERT_NE(object, nullptr);
+    for (uint32_t id : {5u, 3u}) {
+        TitleTemplate* title = const_cast<TitleTemplate*>(m_TitleData.GetTitleTemplate(id));
+        title->nEffectType2 = 11;
+        title->fEffectValue2 = 900.0f;
+    }
+    auto* shortcut = new CHUDSlot(m_pHost, 12, HUD_RECT(300, 400, 32, 32));
+    shortcut->SetSlotKind(7);
+    shortcut->SetSlotIndex(4);
+    shortcut->EnableDrag(true);
+    m_pHost->Show(true);
+    Notify(INLMSG_NOTIFY_TITLE_INFO);
+
+    const struct {
+        const char* what;
+        int32_t title;
+        bool greyed;
+        size_t sent;
+    } cases[] = {{"a title not owned", 3, true, 0}, {"an owned title", 5, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(Find(c.title));
+        CHUDSlot* skill = m_pPage->GetSkillSlot(1);
+        ASSERT_EQ(skill->GetObject(), object);
+        EXPECT_EQ((object->GetState() & 1) != 0, c.greyed);
+        ClearSent();
+        const HUD_RECT from = skill->GetScreenRect(), to = shortcut->GetScreenRect();
+        if (c.sent)
+            m_pBed->QueueInput([&] { m_pBed->LeftDown(to.x + 4, to.y + 4); });
+        m_pBed->MouseMove(from.x + 4, from.y + 4);
+        m_pBed->LeftDown(from.x + 4, from.y + 4);
+        m_pBed->LeftUp(from.x + 4, from.y + 4);
+        const std::vector<worldtest::Request> sent = Requests();
+        ASSERT_EQ(sent.size(), c.sent);
+        if (c.sent)
+            EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, 6, 31, 7, 12}));
+        EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+    }
 }
 
 TEST_F(DlgTitle_ReplaceTest, TheConditionBreaksIntoParagraphsOverItsArea)

@@ -276,6 +276,37 @@ TEST_F(GuideLevelGuiTest, SelectingAGuideShowsItAndEveryRowAsksForActionOne)
     EXPECT_TRUE(Page()->GetAwardLabel()->GetParagraphs().empty());
 }
 
+// The wheel over a long description moves its text by the wheel amount the
+// window hook hands on (42 a notch), not by a multiple of the bar's step;
+// the bar snaps the position down to its step of 5.
+TEST_F(GuideLevelGuiTest, TheWheelScrollsTheDescriptionByTheWheelAmount)
+{
+    GuideTemplate& guide = m_Guides.Add(1, 0);
+    std::string desc;
+    for (int i = 0; i < 30; ++i)
+        desc += "<Paragraph><String>Walk about line " + std::to_string(i) + "</String></Paragraph>";
+    std::snprintf(guide.szDesc, sizeof(guide.szDesc), "%s", desc.c_str());
+    m_Spec.AddEntry(1, 1, 0, 0);
+    m_pBook->Show(true);
+    m_pBook->OpenTeachingTab();
+    Page()->SelectGuide(1);
+    CHUDRichLabel* info = Page()->GetInfoLabel();
+    ASSERT_GT(info->GetContentSize()->height, info->GetRect().height + 100);
+    const HUD_RECT at = info->GetScreenRect();
+    m_pBed->MouseMove(at.x + at.width / 2, at.y + at.height / 2);
+
+    m_pBed->Wheel(-42);
+    EXPECT_EQ(info->GetClientOffset().y, -40);
+    m_pBed->Wheel(-42);
+    EXPECT_EQ(info->GetClientOffset().y, -80);
+    m_pBed->Wheel(42);
+    EXPECT_EQ(info->GetClientOffset().y, -35);
+    // Past the top it stops there.
+    m_pBed->Wheel(42);
+    m_pBed->Wheel(42);
+    EXPECT_EQ(info->GetClientOffset().y, 0);
+}
+
 TEST_F(GuideLevelGuiTest, ShowLevelOpensTheBookOnTheKindsTabAtTheGuide)
 {
     m_Guides.Add(1, 0);

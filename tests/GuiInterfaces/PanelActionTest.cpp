@@ -6,7 +6,10 @@
 #include "DlgAction.h"
 #include "DlgFastRide.h"
 #include "DlgTarget.h"
+#include "HUDDialog.h"
 #include "HUDFrame.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
 #include "HUDLabel.h"
 #include "HUDScrollBar.h"
 #include "HUDSlot.h"
@@ -171,6 +174,59 @@ TEST_F(PanelActionTest, EmptyGroupsMoveTheNextGroupUpAndLeaveTheTitles)
             EXPECT_EQ(panel->GetGroupFrame(i)->GetRect().y, 6);
         }
         EXPECT_FALSE(panel->GetScrollBar()->IsVisible());
+    }
+}
+
+// An action picked up from its slot and put down on a shortcut bar slot,
+// both with the mouse: the server is asked to put the action in that place.
+// Put down on anything else, nothing is asked.
+TEST_F(PanelActionTest, AnActionDraggedOntoAShortcutSlotAsksForThatPlace)
+{
+    AddActions(3, 0, 1);
+    PanelAction* panel = LoadPanel();
+    ASSERT_NE(panel, nullptr);
+    m_pAction->SetPos(HUD_POSITION(0, 0));
+    m_pAction->Show(true);
+    // A shortcut bar slot (the bars' drag kind 7, its place 5 on the bar)
+    // in a window of its own beside the action window.
+    auto* bar = new CHUDDialog(nullptr, -1, HUD_RECT(700, 500, 100, 60));
+    bar->SetWindowName("ShortcutHost");
+    ASSERT_TRUE(GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(bar));
+    bar->Show(true);
+    auto* shortcut = new CHUDSlot(bar, 30005, HUD_RECT(10, 10, 32, 32));
+    shortcut->SetSlotKind(7);
+    shortcut->SetSlotIndex(5);
+    CHUDSlot* action = panel->GetGroup(1)[1];
+    const auto centre = [](CHUDWindow* window) {
+        const HUD_RECT rect = window->GetScreenRect();
+        return HUD_POSITION(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    };
+    const struct {
+        const char* what;
+        CHUDWindow* onto;
+        std::vector<std::vector<uint32_t>> sent;
+    } cases[] = {
+        {"a shortcut slot", shortcut, {{6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, 16, 2, 7, 5}}},
+        {"another action", panel->GetGroup(1)[2], {}},
+        {"its own slot", action, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSent();
+        const HUD_POSITION from = centre(action), to = centre(c.onto);
+        m_pBed->QueueInput([&] {
+            m_pBed->MouseMove(to.x, to.y);
+            m_pBed->LeftDown(to.x, to.y);
+        });
+        m_pBed->MouseMove(from.x, from.y);
+        m_pBed->LeftDown(from.x, from.y);
+        m_pBed->LeftUp(to.x, to.y);
+        EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+        EXPECT_EQ(GetWindowManager()->IsInDragLoop(), 0);
+        std::vector<std::vector<uint32_t>> sent;
+        for (const worldtest::Request& request : Requests())
+            sent.push_back(request.words);
+        EXPECT_EQ(sent, c.sent);
     }
 }
 

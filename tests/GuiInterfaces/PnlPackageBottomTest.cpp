@@ -13,6 +13,7 @@
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDInputBoxNumber.h"
+#include "HUDKeys.h"
 #include "HUDLabel.h"
 #include "HUDNumberEditBox.h"
 #include "HUDRichLabel.h"
@@ -30,8 +31,6 @@
 #include "SlotObject.h"
 
 namespace {
-
-constexpr int32_t kSplitTestShiftKey = 0x10;
 
 class PnlPackageBottomTest : public itemtest::ItemWindowTest {
 public:
@@ -330,12 +329,13 @@ TEST_F(PnlPackageBottomTest, AShiftClickSplitsABagOrStorageStack)
     stored.SetTag(3);
     stored.SetObject(CreateItemSlotObject(m_Items.GetItem(4, 3), 1));
 
-    // A Shift-click on the bag stack: the amount, then the placing.
+    // A Shift-click on the bag stack, Shift held through the client shell's
+    // key handler: the amount, then the placing.
     AnswerAmount(2);
     m_pBed->QueueInput([&] { PressOn(m_pBag->FindSlot(9)); });
-    m_pBed->KeyDown(kSplitTestShiftKey);
+    ShellKeyDown(kKeyShift);
     PressOn(m_pBag->FindSlot(0));
-    m_pBed->KeyUp(kSplitTestShiftKey);
+    ShellKeyUp(kKeyShift);
     EXPECT_EQ(SentWords(), (std::vector<std::vector<uint32_t>>{{6, 261, 2, 0, 2, 9, 2}}));
     EXPECT_FALSE(Held(0));
 

@@ -24,12 +24,14 @@
 #include "HUDRadioButton.h"
 #include "HUDWindow.h"
 #include "InlMsg.h"
+#include "KeyInput.h"
 #include "KyvTime.h"
 #include "LoginWindowTestSupport.h"
 #include "MiscSpec.h"
 #include "PanelShortcutFunc.h"
 #include "PnlHelp.h"
 #include "SystemMessage.h"
+#include "kyvwin.h"
 
 namespace worldtest {
 
@@ -82,6 +84,19 @@ protected:
         g_pMiscSpec = nullptr;
         SetClientFXService(nullptr);
         LoginWindowTest::TearDown();
+    }
+
+    // A key as the player gives it: the keyboard reports it down, and the
+    // engine hands it to the client shell's key handler.
+    static uint32_t ShellKeyDown(uint32_t key)
+    {
+        KyvSetAsyncKeyState(int(key), true);
+        return HandleShellKeyDown(key, 0);
+    }
+    static uint32_t ShellKeyUp(uint32_t key)
+    {
+        KyvSetAsyncKeyState(int(key), false);
+        return HandleShellKeyUp(key, 0);
     }
 
     template <typename T>

@@ -2,6 +2,7 @@
 // surface made from its data, animated and raised by the fake-water table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -79,6 +80,7 @@ protected:
         uint32_t colour1 = 0xF800, colour2 = 0x001F; // red to blue
         const char* texture = "Tex\\Water.dtx";
         uint32_t speeds[4] = {10, 20, 30, 40};
+        const char* mask = "";
     };
     CSpecialFX* Make(HOBJECT object, const Surface& s)
     {
@@ -93,7 +95,7 @@ protected:
             w.WriteBits(77, 32);
             w.WriteString(s.texture);
             w.WriteString("");
-            w.WriteString("");
+            w.WriteString(s.mask);
             w.WriteBits(s.width, 16);
             w.WriteBits(s.height, 16);
             w.WriteBits(0, 16);
@@ -147,6 +149,53 @@ TEST_F(WaterSurfaceTest, DataBuildsTheGridItsColoursAndItsTexture)
     float r, g, b, a;
     m_Engine.GetClient()->GetObjectColor(effect->GetObject(), &r, &g, &b, &a);
     EXPECT_EQ(a, 0.75f);
+}
+
+// A named mask image (grey values, here 8 x 4 pixels over a 4 x 2 grid:
+// two pixels a cell side) leaves valid only the cells whose area average is
+// not 0; a mask that cannot be loaded leaves every cell valid.
+TEST_F(WaterSurfaceTest, AMaskImageLeavesOnlyItsLitCellsValid)
+{
+    // Cell (0,0) dark, (1,0) one faint pixel of 3 (average 3/4: 0), (2,0)
+    // one pixel of 8 (average 2), (3,0) bright; the lower row the other way.
+    const uint8_t grey[4][8] = {
+        {0, 0, 3, 0, 8, 0, 200, 200},
+        {0, 0, 0, 0, 0, 0, 200, 200},
+        {90, 90, 0, 0, 0, 0, 0, 0},
+        {90, 90, 0, 0, 0, 0, 0, 4},
+    };
+    std::string image = "P5\n8 4\n255\n";
+    for (const auto& row : grey)
+        image.append(reinterpret_cast<const char*>(row), 8);
+    std::filesystem::create_directories(m_Root / "Tex");
+    std::FILE* file = std::fopen((m_Root / "Tex" / "mask.pgm").string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(image.data(), 1, image.size(), file);
+    std::fclose(file);
+
+    const struct {
+        const char* mask;
+        std::vector<uint8_t> valid;
+    } cases[] = {
+        {"Tex\\mask.pgm", {0, 0, 1, 1, 1, 0, 0, 1}},
+        {"Tex\\none.pgm", std::vector<uint8_t>(8, 1)},
+        {"", std::vector<uint8_t>(8, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        Surface surface;
+        surface.mode = 2;
+        surface.width = 4;
+        surface.height = 2;
+        surface.mask = c.mask;
+        CSpecialFX* effect = Make(Water(LTVector(0, 0, 0)), surface);
+        ASSERT_NE(effect, nullptr);
+        CPolyGridSnapshot grid;
+        ASSERT_TRUE(m_Engine.GetPolyGrid(effect->GetObject(), &grid));
+        ASSERT_EQ(grid.m_Width, 4u);
+        ASSERT_EQ(grid.m_Height, 2u);
+        EXPECT_EQ(grid.m_Valid, c.valid);
+    }
 }
 
 TEST_F(WaterSurfaceTest, TwoSurfacesAdvanceTheSharedPlasmaTwicePerFrame)

@@ -604,10 +604,10 @@ TEST_F(HUDSpriteTest, LoadingSizesAndPlayTime)
     GetHUDSystem()->FreeSprite(broken);
 }
 
-// A sprite whose file is missing is not looked for again at every draw: a
-// file that turns up later shows only once the resources changed (the
-// rendering device was reset), or once the sprite is given its file again.
-TEST_F(HUDSpriteTest, AFailedFileIsTriedAgainOnlyWhenTheResourcesChange)
+// A sprite whose file is missing draws nothing and stays unloaded; a file
+// that turns up later shows at the next draw, and the next size is its
+// size. A window's own sprite is drawn with the window, so a frame shows it.
+TEST_F(HUDSpriteTest, AFailedFileIsTriedAgainAtTheNextDrawAndCall)
 {
     CHUDSprite* late = GetHUDSystem()->AllocSprite();
     late->SetFile("fx\\late.spr");
@@ -618,26 +618,39 @@ TEST_F(HUDSpriteTest, AFailedFileIsTriedAgainOnlyWhenTheResourcesChange)
         return !m_Bed.Engine().GetRecordedDraws().empty();
     };
     EXPECT_FALSE(drawn());
-    m_Bed.WriteFile("fx/late.spr", "3000\nfx\\f0.png\n");
-    EXPECT_FALSE(drawn()) << "the failure is remembered";
     EXPECT_FALSE(late->IsLoaded());
-    EXPECT_TRUE(SizeEqual(late->GetSize(), HUD_SIZE(0, 0)));
-
-    GetWindowManager()->OnDeviceReset();
-    EXPECT_TRUE(drawn()) << "the device came back: tried again";
+    m_Bed.WriteFile("fx/late.spr", "3000\nfx\\f0.png\n");
+    EXPECT_TRUE(drawn()) << "the next draw tried again";
     EXPECT_TRUE(late->IsLoaded());
 
-    // Another sprite of a file that failed meanwhile: the same memory, and
-    // a new file given to the sprite is tried at once.
     CHUDSprite* other = GetHUDSystem()->AllocSprite();
     other->SetFile("fx\\later.spr");
     EXPECT_TRUE(SizeEqual(other->GetSize(), HUD_SIZE(0, 0)));
     m_Bed.WriteFile("fx/later.spr", "3000\nfx\\f1.png\n");
-    EXPECT_TRUE(SizeEqual(other->GetSize(), HUD_SIZE(0, 0)));
-    other->SetFile("fx\\three.spr");
-    EXPECT_TRUE(SizeEqual(other->GetSize(), HUD_SIZE(6, 4)));
+    EXPECT_TRUE(SizeEqual(other->GetSize(), HUD_SIZE(7, 4))) << "the next call tried again";
     GetHUDSystem()->FreeSprite(other);
     GetHUDSystem()->FreeSprite(late);
+
+    // Through a frame: a button whose sprite file comes later.
+    CHUDScreen* screen = new CHUDScreen(1, "Sprites");
+    GetWindowManager()->AddScreen(screen);
+    GetWindowManager()->SetActiveScreen(1);
+    auto* dialog = new CHUDDialog(nullptr, 5, HUD_RECT(0, 0, 200, 200));
+    screen->AddWindow(dialog);
+    dialog->Show(true);
+    auto* button = new CHUDButton(dialog, 7, HUD_RECT(20, 20, 60, 24));
+    ASSERT_EQ(button->SetSprite("fx\\latest.spr"), 1);
+    button->ShowSprite(true);
+    const auto texturesDrawn = [&] {
+        size_t quads = 0;
+        for (const CRecordedDraw& draw : m_Bed.Frame().m_Draws)
+            quads += draw.m_Kind == EDrawKind::TexturedQuads ? draw.m_Quads.size() : 0;
+        return quads;
+    };
+    const size_t without = texturesDrawn();
+    EXPECT_EQ(texturesDrawn(), without);
+    m_Bed.WriteFile("fx/latest.spr", "3000\nfx\\f2.png\n");
+    EXPECT_EQ(texturesDrawn(), without + 1) << "the next frame drew it";
 }
 
 TEST_F(HUDSpriteTest, ShowLoopLimitAndClip)

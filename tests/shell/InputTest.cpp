@@ -15,6 +15,8 @@
 #include "MouseInput.h"
 #include "PartnerWindowService.h"
 #include "HUDEditBox.h"
+#include "HUDInput.h"
+#include "HUDKeys.h"
 #include "HUDInputSink.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -180,6 +182,37 @@ TEST_F(InputTest, AKeyTheHudConsumedBlocksThatFramesHotkey)
     ClearFrameInputFlags();
     EXPECT_FALSE(RunHotkey(false, 'B'));
     EXPECT_TRUE(bag.IsVisible());
+}
+
+// The toolkit asks its key table whether Shift or Ctrl is held: the shell
+// keeps it as the engine hands it keys, and empties it on notice 4.
+TEST_F(InputTest, TheShellKeepsTheToolkitsKeyTable)
+{
+    CKyvClientShell* shell = GetLoadedClientShell();
+    ASSERT_NE(shell, nullptr);
+    ResetHUDInput();
+    for (uint32_t key : {uint32_t(kKeyShift), uint32_t(VK_CONTROL), uint32_t('V')}) {
+        KyvSetAsyncKeyState(int(key), true);
+        shell->OnKeyDown(key, 0);
+        EXPECT_EQ(GetHUDKeyTableEntry(int32_t(key)), 1) << key;
+        EXPECT_EQ(IsKeyDown(int32_t(key)), 1) << key;
+        KyvSetAsyncKeyState(int(key), false);
+        shell->OnKeyUp(key, 0);
+        EXPECT_EQ(GetHUDKeyTableEntry(int32_t(key)), 0) << key;
+    }
+    // A key code past the table touches nothing.
+    shell->OnKeyDown(300, 0);
+    EXPECT_EQ(GetHUDKeyTableEntry(300), 0);
+
+    // Notice 4 forgets every held key, though the keyboard still has it down.
+    KyvSetAsyncKeyState(kKeyShift, true);
+    shell->OnKeyDown(kKeyShift, 0);
+    uint32_t answer = 0;
+    shell->OnEngineNotify(4, &answer);
+    EXPECT_EQ(GetHUDKeyTableEntry(kKeyShift), 0);
+    EXPECT_EQ(IsKeyDown(kKeyShift), 0);
+    KyvSetAsyncKeyState(kKeyShift, false);
+    shell->OnKeyUp(kKeyShift, 0);
 }
 
 TEST_F(InputTest, CharactersReachTheHudAsUtf16)

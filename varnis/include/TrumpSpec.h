@@ -53,6 +53,8 @@ inline std::optional<uint32_t> LookItemId(const TrumpDetail&) { return std::null
 inline std::optional<uint32_t> AvatarTemplateId(const TrumpDetail&) { return std::nullopt; } // a talisman template
 inline std::optional<int32_t> ComposeTimes(const TrumpDetail&) { return std::nullopt; }
 inline std::optional<int32_t> RemainComposeTimes(const TrumpDetail&) { return std::nullopt; }
+// The mixes the talisman took (the sum of its two mix counters).
+inline std::optional<int32_t> MixCount(const TrumpDetail&) { return std::nullopt; }
 
 } // namespace talisman
 

@@ -64,6 +64,15 @@ public:
     // LT_OK, or LT_INVALIDDATA with a null texture for bytes that are no
     // image.
     virtual LTRESULT FindTexture(HTEXTURE* texture, const void* bytes, uint32_t count) = 0;
+    // The pixels of an image file of the game folder (any format the engine's
+    // image loader reads) as 8-bit values, one a pixel, rows top to bottom:
+    // the mean of each pixel's red, green and blue (a grey image's grey).
+    // The caller gives them back with FreeImagePixels. LT_MISSINGFILE or
+    // LT_INVALIDDATA, with null pixels and a zero size, when there is none.
+    virtual LTRESULT LoadImagePixels(const char* fileName, uint8_t** pixels, uint32_t* width, uint32_t* height) = 0;
+    // Gives back what LoadImagePixels handed out; LT_INVALIDPARAMS for
+    // anything else.
+    virtual LTRESULT FreeImagePixels(uint8_t* pixels) = 0;
 
 protected:
     ~ILTTexInterface() = default;

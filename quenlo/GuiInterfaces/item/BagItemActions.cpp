@@ -1,6 +1,7 @@
 #include "BagItemActions.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <DataRecords.h>
@@ -54,6 +55,7 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
+#include "TalismanTemplate.h"
 #include "TrumpSpec.h"
 
 using namespace bag_actions;
@@ -105,6 +107,9 @@ constexpr uint32_t kTypeMagicItem = 10;
 constexpr uint32_t kTypeAppraisal = 17;
 constexpr uint32_t kTypeTalismanExp = 19;
 constexpr uint32_t kTypeTalismanMix = 53;
+constexpr uint32_t kTypePetItem = 29;
+// The auto-assist window's item slots.
+constexpr uint32_t kAssistSlot = 47;
 // Target modes: the payload, the cursor and the player flag of each.
 constexpr int32_t kPayloadAppraisal = 102;
 constexpr int32_t kPayloadTalismanExp = 103;
@@ -362,10 +367,14 @@ bool IsRefiningTarget(CHUDWindow* target)
     return target->GetProperties().GetBool("IsRefiningRurance", flag) && flag;
 }
 
+const ITEM_INSTANCE* SourceItemOf(CHUDWindow* source)
+{
+    return source && g_pItemDAO ? g_pItemDAO->GetItem(kBag, uint32_t(GetSlotIndex(source))) : nullptr;
+}
+
 const ITEM_INSTANCE* SourceItem(CHUDDragMessage* message)
 {
-    CHUDWindow* source = message ? message->GetSource() : nullptr;
-    return source && g_pItemDAO ? g_pItemDAO->GetItem(kBag, uint32_t(GetSlotIndex(source))) : nullptr;
+    return SourceItemOf(message ? message->GetSource() : nullptr);
 }
 
 void Discard(const ITEM_INSTANCE& entry)
@@ -496,6 +505,13 @@ bool DropOnSlot(const ITEM_INSTANCE& item, CHUDWindow* target, CHUDSlot* source)
         if (CheckItemNotLocked(&item) && g_pPnlMailSend)
             g_pPnlMailSend->AddAttachment(source);
         return true;
+    case kAssistSlot:
+        if (CheckItemNotLocked(&item)) {
+            EndDragDisplay();
+            if (g_pDlgProperty)
+                g_pDlgProperty->SetRecoverItem(&item, index);
+        }
+        return true;
     default:
         if ((container >= 28 && container <= 33) || (container >= 43 && container <= 46) || container == 49) {
             if (CheckItemNotLocked(&item))
@@ -594,6 +610,115 @@ void DropTalismanExperience(int32_t usedIndex, CHUDWindow* target)
             return;
     }
     SendUseItem(kBag, uint32_t(usedIndex), container, uint32_t(index));
+}
+
+std::u16string TemplateName(const ItemTemplate* data)
+{
+    std::u16string name;
+    if (data)
+        MultiByteToWide(std::string(data->szName, strnlen(data->szName, sizeof(data->szName))).c_str(), name, true);
+    return name;
+}
+
+// A talisman mixing item dropped on a talisman: used when the talisman may
+// take that many more mixes; past the cap the player is asked first.
+void DropTalismanMix(int32_t usedIndex, CHUDWindow* target)
+{
+    const ITEM_INSTANCE* used = g_pItemDAO ? g_pItemDAO->GetItem(kBag, uint32_t(usedIndex)) : nullptr;
+    const ITEM_INSTANCE* item = TargetItem(target);
+    const ItemTemplate* usedData = TemplateOf(used);
+    if (!item || !usedData || !CheckItemNotLocked(used))
+        return;
+    const std::string key = KeyOf(*item);
+    const TrumpDetail* talisman = g_pTrumpSpec && !key.empty() ? g_pTrumpSpec->GetTrumpInfo(key.c_str()) : nullptr;
+    if (!talisman)
+        return;
+    const uint32_t container = GetSlotContainer(target);
+    const uint32_t index = uint32_t(GetSlotIndex(target));
+    const TrumpTemplate* trump = GetTalismanTemplate(item);
+    const std::optional<int32_t> mixes = talisman::MixCount(*talisman);
+    if (trump && trump->iMixLimit != 2 && !mixes) {
+        // The record does not carry its mix count: the server decides.
+        SendUseItem(kBag, uint32_t(usedIndex), container, index);
+        return;
+    }
+    const int64_t m = mixes.value_or(0);
+    if (!trump || trump->iMixLimit == 2 || m < usedData->iReuseB || m >= usedData->iReuseC) {
+        ShowMessageBoxOK(nullptr, nullptr, GetEmptyHUDText(), GetHUDString("IDS_TRUMP_MIXCOUNT_NOTSATISFYCONDITION"),
+                         WorldScreen());
+        return;
+    }
+    const int64_t overflow = m + usedData->iReuseA - usedData->iReuseC;
+    if (overflow >= 1) {
+        std::u16string text;
+        FormatW(text, GetHUDString("IDS_TRUMP_MIXCOUNT_COUNTOVERFLOW").c_str(), int(overflow));
+        if (AskText(text, kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxYes)
+            return;
+    }
+    SendUseItem(kBag, uint32_t(usedIndex), container, index);
+}
+
+// A magic item dropped on an equipment: the equipment must suit the item's
+// alteration record; the player confirms the attribute it gets.
+void DropMagicItem(CHUDWindow* source, CHUDWindow* target)
+{
+    const ITEM_INSTANCE* used = SourceItemOf(source);
+    const ITEM_INSTANCE* item = TargetItem(target);
+    const ItemTemplate* usedData = TemplateOf(used);
+    const ItemTemplate* data = TemplateOf(item);
+    if (!usedData || !data || !CheckItemNotLocked(item) || data->nItemType != kTypeEquip || !g_pDataTemplate)
+        return;
+    const ItemAlterationTemplate* alteration =
+        g_pDataTemplate->GetItemAlterationTemplate(uint32_t(usedData->iSpellObtain));
+    if (!alteration)
+        return;
+    const uint32_t container = GetSlotContainer(target);
+    if (item->nLifetime != 0) {
+        SystemPrompt("IDS_DLG_PACKAGE_MAGICITEM_INVALID");
+        return;
+    }
+    if (container != kEquipment && container != kBag) {
+        SystemPrompt("IDS_DLG_PACKAGE_MAGICITEM_PLACETOPACKAGE");
+        return;
+    }
+    if (data->iEquipSlot < 0 || data->iEquipSlot > 31 || !(uint32_t(alteration->iEquitPos) & (1u << data->iEquipSlot))) {
+        SystemPrompt("IDS_DLG_PACKAGE_MAGICITEM_CANNOT");
+        return;
+    }
+    const auto levelPrompt = [](const char* key, int32_t level) {
+        std::u16string text;
+        FormatW(text, GetHUDString(key).c_str(), level);
+        if (g_pDlgSystemPrompt)
+            g_pDlgSystemPrompt->AddText(text, kPromptColour);
+    };
+    if (data->iReqMinLevel < alteration->iMinLevel) {
+        levelPrompt("IDS_DLG_PACKAGE_MAGICITEM_LEVELLIMIT_MIN", alteration->iMinLevel);
+        return;
+    }
+    if (alteration->iMaxLevel != -1 && data->iReqMinLevel > alteration->iMaxLevel) {
+        levelPrompt("IDS_DLG_PACKAGE_MAGICITEM_LEVELLIMIT_MAX", alteration->iMaxLevel);
+        return;
+    }
+    const EquipAttrTemplate* attribute = g_pDataTemplate->GetEquipAttrTemplate(uint32_t(alteration->iSucceedPropId));
+    if (!attribute)
+        return;
+    std::u16string attributeName;
+    MultiByteToWide(
+        std::string(attribute->szAttrName, strnlen(attribute->szAttrName, sizeof(attribute->szAttrName))).c_str(),
+        attributeName, true);
+    const uint32_t usedContainer = used->byContainer, usedIndex = used->bySlot;
+    const uint32_t index = uint32_t(GetSlotIndex(target));
+    std::u16string text;
+    FormatW(text,
+            GetHUDString(item->nMagicAttrId != 0 ? "IDS_DLG_PACKAGE_MAGICITEM_REPLACE_PROMPT"
+                                                 : "IDS_DLG_PACKAGE_MAGICITEM_ADD_PROMPT")
+                .c_str(),
+            TemplateName(data).c_str(), attributeName.c_str(), TemplateName(usedData).c_str());
+    EndDragDisplay();
+    if (AskText(text, kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK)
+        SendUseItem(usedContainer, usedIndex, container, index);
+    else
+        SystemPrompt("IDS_DLG_PACKAGE_MAGICITEM_CANCEL");
 }
 
 } // namespace
@@ -698,6 +823,9 @@ void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* entry)
         Message(kMessageChanting);
         return;
     }
+    // Not while the player is in the air.
+    if (data->nItemType == kTypePetItem && CPlayerController::GetInstance()->GetJumpState())
+        return;
     if (PlayerDead())
         return;
     const CHeldItem held(*entry);
@@ -891,6 +1019,12 @@ void OnBagSlotDrop(CHUDDragMessage* message)
             handled = true;
         } else if (payload == kPayloadTalismanExp && action) {
             DropTalismanExperience(int32_t(action->m_ItemReference), target);
+            handled = true;
+        } else if (payload == kPayloadTalismanMix && action) {
+            DropTalismanMix(int32_t(action->m_ItemReference), target);
+            handled = true;
+        } else if (payload == kPayloadMagicItem) {
+            DropMagicItem(message->GetSource(), target);
             handled = true;
         }
     }

@@ -21,6 +21,7 @@
 #include "HUDCheckBox.h"
 #include "HUDMessageBox.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
@@ -109,8 +110,6 @@ std::u16string OpenSlotText(const char* key, const OpenSlotsCost& cost)
     return text;
 }
 
-const DlgPackage::SlotCooldown kNoCooldown{};
-
 } // namespace
 
 // --- PnlPackageSlot -------------------------------------------------------------------
@@ -135,6 +134,9 @@ int PnlPackageSlot::OnInitPanel()
         // its tag.
         slot->SetWindowData(kItemContainerBag);
         slot->SetTag(setup.firstIndex + i);
+        // The better-equipment mark, shown when the item beats what is worn.
+        slot->SetSprite(kGainMarkSprite);
+        slot->ShowSprite(false);
         m_Slots.push_back(slot);
     }
     return 1;
@@ -394,28 +396,20 @@ void DlgPackage::SetSlotsDragEnable(bool enable)
 
 void DlgPackage::ShowGainEquipMark(int32_t index, bool show)
 {
-    if (FindSlot(index))
-        m_GainMarks[size_t(index)] = show;
+    if (CHUDSlot* slot = FindSlot(index))
+        slot->ShowSprite(show);
 }
 
 void DlgPackage::ShowAllGainEquipMarks(bool show)
 {
-    m_GainMarks.fill(show);
+    for (int32_t i = 0; i < kSlotCount; ++i)
+        ShowGainEquipMark(i, show);
 }
 
 bool DlgPackage::IsGainEquipMarkShown(int32_t index) const
 {
-    return index >= 0 && index < kSlotCount && m_GainMarks[size_t(index)];
-}
-
-bool DlgPackage::IsRewardMarkShown(int32_t index) const
-{
-    return index >= 0 && index < kSlotCount && m_RewardMarks[size_t(index)];
-}
-
-const DlgPackage::SlotCooldown& DlgPackage::GetSlotCooldown(int32_t index) const
-{
-    return index >= 0 && index < kSlotCount ? m_Cooldowns[size_t(index)] : kNoCooldown;
+    const CHUDSlot* slot = FindSlot(index);
+    return slot && slot->GetSprite() && slot->GetSprite()->IsVisible();
 }
 
 int32_t DlgPackage::UseItemEntry(const ItemImage* item)
@@ -607,24 +601,37 @@ void DlgPackage::RefreshUsableStates()
 void DlgPackage::RefreshRewardMarks()
 {
     const std::vector<ItemImage>& bag = Bag();
-    for (size_t i = 0; i < bag.size() && i < size_t(kSlotCount); ++i)
-        m_RewardMarks[i] = CItemDAO::IsValidItem(bag[i]) && g_pItemDAO->HasRewardSprite(bag[i].nTemplateId);
+    for (size_t i = 0; i < bag.size() && i < size_t(kSlotCount); ++i) {
+        const CHUDSlot* slot = FindSlot(int32_t(i));
+        CSlotObject* object = slot ? slot->GetObject() : nullptr;
+        CHUDSprite* mark = object && object->GetKind() == kSlotItem ? object->GetExtraSprite() : nullptr;
+        if (!mark)
+            continue;
+        const bool shown = CItemDAO::IsValidItem(bag[i]) && g_pItemDAO->HasRewardSprite(bag[i].nTemplateId);
+        if (shown)
+            mark->Restart();
+        mark->Show(shown);
+    }
 }
 
 void DlgPackage::RefreshCooldowns()
 {
     const std::vector<ItemImage>& bag = Bag();
     for (size_t i = 0; i < bag.size() && i < size_t(kSlotCount); ++i) {
-        SlotCooldown& cooldown = m_Cooldowns[i];
         const CHUDSlot* slot = FindSlot(int32_t(i));
-        const CSlotObject* object = slot ? slot->GetObject() : nullptr;
-        if (!object || object->GetKind() != kSlotItem)
+        CSlotObject* object = slot ? slot->GetObject() : nullptr;
+        CHUDSprite* sweep = object && object->GetKind() == kSlotItem ? object->GetMarkSprite() : nullptr;
+        if (!sweep)
             continue;
         float total = 0.0f, elapsed = 0.0f;
-        cooldown.bShown = CItemDAO::IsValidItem(bag[i]) &&
-                          g_pItemDAO->GetItemCooldown(&total, &elapsed, bag[i].nTemplateId) != 0;
-        cooldown.fTotal = cooldown.bShown ? total : 0.0f;
-        cooldown.fElapsed = cooldown.bShown ? elapsed : 0.0f;
+        if (CItemDAO::IsValidItem(bag[i]) && g_pItemDAO->GetItemCooldown(&total, &elapsed, bag[i].nTemplateId)) {
+            sweep->SetPlayTime(total);
+            sweep->SetElapsedOffset(elapsed);
+            sweep->Restart();
+            sweep->Show(true);
+        } else {
+            sweep->Show(false);
+        }
     }
 }
 

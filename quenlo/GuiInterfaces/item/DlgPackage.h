@@ -82,15 +82,6 @@ public:
     CHUDButton* GetOpenSlotButton() const { return m_pBtnOpenSlot; }
     CHUDButton* GetLockButton() const { return m_pBtnLock; }
     int32_t GetPanelGap() const { return m_nGap; }
-    // The cooldown shown on a bag slot: running, total and elapsed.
-    struct SlotCooldown {
-        bool bShown = false;
-        float fTotal = 0.0f;
-        float fElapsed = 0.0f;
-    };
-    const SlotCooldown& GetSlotCooldown(int32_t index) const;
-    bool IsRewardMarkShown(int32_t index) const;
-
     // The lock mode: one modal drag loop with the lock button as source.
     void RunLockMode();
     void OpenNextSlot();
@@ -128,7 +119,4 @@ private:
     int32_t m_nOpenSlots = 0;
     CHUDSlot* m_pFirstClosed = nullptr;
     bool m_bLockMode = false;
-    std::array<bool, kSlotCount> m_GainMarks = {};
-    std::array<bool, kSlotCount> m_RewardMarks = {};
-    std::array<SlotCooldown, kSlotCount> m_Cooldowns = {};
 };

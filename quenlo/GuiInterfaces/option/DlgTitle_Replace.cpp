@@ -430,6 +430,10 @@ void DlgTitle_Replace::ShowTitle(int32_t titleId)
         if (CHUDSlot* slot = GetSkillSlot(i); slot && slot->GetObject()) {
             slot->Enable(true);
             slot->SetDragEnable(true);
+            // The skill book shares these objects: an owned title's skills
+            // are neither greyed here nor there, and can be dragged.
+            if (slot->GetObject()->GetMarkSprite())
+                slot->GetObject()->RemoveState(kTitleObjectStateLocked);
         }
 }
 

@@ -37,6 +37,11 @@
 namespace {
 
 constexpr int32_t kPnlActScrollEvent = 122;
+constexpr int32_t kPnlActDragOver = 1;
+constexpr int32_t kPnlActDrop = 2;
+constexpr uint32_t kPnlActDropAccepted = 1;
+// The drag kind of the shortcut bars' slots.
+constexpr int32_t kPnlActShortcutKind = 7;
 constexpr int32_t kPnlActFirstSlotId = 1000;
 constexpr uint32_t kPnlActPickUp = 1;
 constexpr uint32_t kPnlActStall = 3;
@@ -76,6 +81,19 @@ const ActionTemplate* PnlActRecordOf(const CSlotObject* object)
     if (!object || object->GetKind() != kSlotRecord)
         return nullptr;
     return static_cast<const ActionTemplate*>(static_cast<const CRecordSlotObject*>(object)->m_pRecord);
+}
+
+// The shortcut bar slot a drag is over: another slot of the bars' drag
+// kind, enabled and allowing drags; null for anything else.
+CHUDSlot* PnlActShortcutTarget(CHUDDragMessage* drag, bool usable)
+{
+    CHUDWindow* target = drag ? drag->GetTarget() : nullptr;
+    if (!target || target == drag->GetSource() || target->GetType() != kHUDTypeSlot)
+        return nullptr;
+    auto* slot = static_cast<CHUDSlot*>(target);
+    if (slot->GetSlotKind() != kPnlActShortcutKind)
+        return nullptr;
+    return !usable || (slot->IsEnable() && slot->CanDrag()) ? slot : nullptr;
 }
 
 } // namespace
@@ -157,6 +175,21 @@ CHUDSlot* PanelAction::CreateActionSlot(const ActionTemplate& action, int32_t co
     slot->SetWindowData(action.nActId);
     slot->AddEventHandler(this, kSlotEventRightClick,
                           [this](CHUDMessage* message) { OnSlotActivate(message->GetSenderID()); });
+    // Dragged onto a shortcut bar slot, the action takes that place.
+    slot->AddEventHandler(this, kPnlActDragOver, [](CHUDMessage* message) {
+        auto* drag = static_cast<CHUDDragMessage*>(message);
+        if (PnlActShortcutTarget(drag, true))
+            drag->SetResultFlags(kPnlActDropAccepted, 1);
+    });
+    const uint32_t actionId = action.nActId;
+    slot->AddEventHandler(this, kPnlActDrop, [actionId](CHUDMessage* message) {
+        auto* drag = static_cast<CHUDDragMessage*>(message);
+        CHUDSlot* shortcut = PnlActShortcutTarget(drag, false);
+        if (!shortcut)
+            return;
+        SendShortcutSet(kDragKind, int32_t(actionId), kPnlActShortcutKind, shortcut->GetSlotIndex());
+        drag->SetResultFlags(kPnlActDropAccepted, 1);
+    });
     if (CRecordSlotObject* object = CObjectBankMgr::GetInstance()->CreateRecordObject()) {
         object->m_SubKind = 0;
         object->m_pRecord = &action;

@@ -10,6 +10,7 @@
 #include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "HUDButton.h"
+#include "HUDMessage.h"
 #include "HUDRadioButton.h"
 #include "HUDScreen.h"
 #include "InlMsg.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int32_t kFellowEventClick = 107;
 constexpr int32_t kFellowEventRadio = 109;
+constexpr int32_t kFellowKeyEscape = 27;
 // Talent records count only in the slots of the three innate groups.
 constexpr uint32_t kFellowTalentSlots = 27;
 
@@ -168,6 +170,16 @@ void DlgFellow::OnLButtonDown(CHUDMouseMessage* message)
             screen->BringToFront(g_pDlgFellowFriends);
     }
     CHUDDialog::OnLButtonDown(message);
+}
+
+void DlgFellow::OnKeyDown(CHUDKeyMessage* message)
+{
+    if (message && message->m_Key == kFellowKeyEscape) {
+        Show(false);
+        message->m_pHandler = this;
+        return;
+    }
+    CHUDDialog::OnKeyDown(message);
 }
 
 void DlgFellow::ApplyTabs()

@@ -33,6 +33,8 @@ public:
     void OnHide() override;
     void SetPos(const HUD_POSITION& position) override;
     void OnLButtonDown(CHUDMouseMessage* message) override;
+    // Escape hides the window.
+    void OnKeyDown(CHUDKeyMessage* message) override;
 
     // add + base x (factor + 1) of the player's partner talents that name
     // the effect node, for the effect; the base when none does.

@@ -203,8 +203,12 @@ int PanelPropertyAssistant::OnInitPanel()
         m_RecoverUI.m_pEdtPoint[i]->AddEventHandler(this, kAssistEventText, save);
         m_RecoverUI.m_pEdtPercent[i]->AddEventHandler(this, kAssistEventText, save);
         CHUDSlot* slot = m_RecoverUI.m_pSlotArray[i];
+        // Its place both ways the windows read one: the bag's items by window
+        // data and tag, the shortcut bar's by slot kind and index.
         slot->SetSlotKind(kAssistRecoverSlotKind);
         slot->SetSlotIndex(int32_t(i));
+        slot->SetWindowData(uint32_t(kAssistRecoverSlotKind));
+        slot->SetTag(int32_t(i));
         slot->SetDragEnable(true);
         slot->AddEventHandler(this, kAssistEventRightClick, [this, i](CHUDMessage*) {
             m_RecoverUI.m_pSlotArray[i]->SetObject(nullptr);

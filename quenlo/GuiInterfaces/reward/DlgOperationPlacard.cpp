@@ -286,6 +286,8 @@ void DlgOperationPlacard::PollQuery()
 
 void DlgOperationPlacard::ShowGoods(const std::vector<MallGoods>& goods)
 {
+    // The cells' slots keep their goods records: none of the old ones stays.
+    ResetCells();
     m_Goods = goods;
     if (m_Goods.empty() || !m_pLstv)
         return;
@@ -348,10 +350,8 @@ void DlgOperationPlacard::FillDescriptions()
         if (next >= m_Cells.size())
             break;
         PnlPlacardMall* cell = m_Cells[next];
-        cell->SetGoodsId(uint32_t(goods.nGoodsId));
-        cell->GetBuyButton()->SetWindowData(uint32_t(goods.nGoodsId));
-        cell->GetTryButton()->SetWindowData(uint32_t(goods.nGoodsId));
-        cell->GetSlot()->SetWindowData(uint32_t(goods.nGoodsId));
+        // The record stays in m_Goods until the cells are reset.
+        cell->Fill(goods);
         cell->GetRichLabel()->Clear();
         const PlacardGoodDesc* desc = g_pDataTemplate ? g_pDataTemplate->GetPlacardGoodDesc(uint32_t(goods.nGoodsId)) : nullptr;
         if (desc) {

@@ -59,7 +59,7 @@ bool CGuideTextScroller::OnWheel(CHUDMouseMessage* message)
     const HUD_POSITION point(message->m_Origin.x + message->m_Pos.x, message->m_Origin.y + message->m_Pos.y);
     if (!m_pLabel->GetScreenRect().Contains(point))
         return false;
-    m_pBar->SetScrollPos(m_pBar->GetScrollPos() - message->m_WheelDelta * m_Step);
+    m_pBar->SetScrollPos(m_pBar->GetScrollPos() - message->m_WheelDelta);
     ScrollTo(m_pBar->GetScrollPos());
     return true;
 }

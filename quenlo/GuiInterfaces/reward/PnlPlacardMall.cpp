@@ -26,6 +26,9 @@ int PnlPlacardMall::OnInitPanel()
         }
     // The goods' slot is shown, never dragged.
     m_pSlot->SetDragEnable(false);
+    m_Cell.pSlot = m_pSlot;
+    m_Cell.pAction = m_pBtnBuy;
+    m_Cell.pPreview = m_pBtnTry;
     return 1;
 }
 
@@ -37,8 +40,11 @@ void PnlPlacardMall::Reset()
     for (CHUDWindow* window : {static_cast<CHUDWindow*>(m_pSlot), static_cast<CHUDWindow*>(m_pRbl),
                                static_cast<CHUDWindow*>(m_pBtnTry), static_cast<CHUDWindow*>(m_pBtnBuy)})
         window->Show(true);
-    m_pSlot->SetObject(nullptr);
-    m_pBtnTry->SetWindowData(0);
-    m_pBtnBuy->SetWindowData(0);
-    m_nGoodsId = 0;
+    ClearMallGoodsCell(m_Cell);
+}
+
+void PnlPlacardMall::Fill(const MallGoods& goods)
+{
+    if (m_pRbl)
+        FillMallGoodsCell(m_Cell, goods);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "HUDPanel.h"
+#include "MallGoodsCell.h"
 
 class CHUDButton;
 class CHUDRichLabel;
@@ -15,10 +16,15 @@ public:
     explicit PnlPlacardMall(CHUDContainer* parent);
     int OnInitPanel() override;
 
-    // Clears the description, shows every control and frees the cell.
+    // Clears the description, shows every control and frees the cell: no
+    // goods, the slot emptied and disabled, the buy button disabled and the
+    // try button hidden.
     void Reset();
-    uint32_t GetGoodsId() const { return m_nGoodsId; }
-    void SetGoodsId(uint32_t goodsId) { m_nGoodsId = goodsId; }
+    // Shows the goods in the cell: its item in the slot, the buttons enabled,
+    // the try button only for goods the try-on view can show. The slot's
+    // object keeps the record: it stays in place until the next Reset.
+    void Fill(const MallGoods& goods);
+    uint32_t GetGoodsId() const { return uint32_t(m_Cell.nGoodsId); }
     CHUDSlot* GetSlot() const { return m_pSlot; }
     CHUDRichLabel* GetRichLabel() const { return m_pRbl; }
     CHUDButton* GetTryButton() const { return m_pBtnTry; }
@@ -29,5 +35,5 @@ private:
     CHUDRichLabel* m_pRbl = nullptr;
     CHUDButton* m_pBtnTry = nullptr;
     CHUDButton* m_pBtnBuy = nullptr;
-    uint32_t m_nGoodsId = 0;
+    MallGoodsCell m_Cell;
 };

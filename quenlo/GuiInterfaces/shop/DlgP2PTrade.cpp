@@ -25,6 +25,7 @@
 #include "HUDMessage.h"
 #include "HUDPanel.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
@@ -62,7 +63,6 @@ const uint32_t kTradeEvents[] = {
     INLMSG_OTHER_PLAYER_TRUMP_UPD, INLMSG_S2C_ITEMCOOLING_UPDATE, INLMSG_S2C_PLAYER_LOGIN,
     INLMSG_S2C_PLAYER_LOGOUT,     INLMSG_TRADE_STATUS};
 
-const DlgP2PTrade::SlotCooldown kTradeNoCooldown{};
 
 uint32_t TradeWord(IMessageReader* reader, uint32_t bits = 32)
 {
@@ -244,11 +244,6 @@ CHUDSlot* DlgP2PTrade::GetOppositeSlot(int32_t index) const
     return index >= 0 && index < kSlotCount ? m_aOtherPlayerSlots[size_t(index)] : nullptr;
 }
 
-const DlgP2PTrade::SlotCooldown& DlgP2PTrade::GetSelfCooldown(int32_t index) const
-{
-    return index >= 0 && index < kSlotCount ? m_Cooldowns[size_t(index)] : kTradeNoCooldown;
-}
-
 int32_t DlgP2PTrade::FindFreeSelfSlot() const
 {
     for (int32_t n = 0; n < kSlotCount; ++n)
@@ -281,7 +276,6 @@ void DlgP2PTrade::Reset()
             m_aSelfSlots[size_t(n)]->SetObject(nullptr);
         if (m_aOtherPlayerSlots[size_t(n)])
             m_aOtherPlayerSlots[size_t(n)]->SetObject(nullptr);
-        m_Cooldowns[size_t(n)] = SlotCooldown{};
     }
 }
 
@@ -446,16 +440,17 @@ void DlgP2PTrade::RefreshSide(uint32_t container, int32_t index)
 void DlgP2PTrade::RefreshCooldowns()
 {
     for (int32_t n = 0; n < kSlotCount; ++n) {
-        SlotCooldown& cooldown = m_Cooldowns[size_t(n)];
         const CHUDSlot* slot = m_aSelfSlots[size_t(n)];
-        const CSlotObject* object = slot ? slot->GetObject() : nullptr;
-        if (!object || object->GetKind() != kSlotItem)
-            continue;
+        CSlotObject* object = slot ? slot->GetObject() : nullptr;
+        CHUDSprite* sweep = object && object->GetKind() == kSlotItem ? object->GetMarkSprite() : nullptr;
         const ItemImage* item = TradeItem(kContainerSelf, uint32_t(n));
         float total = 0.0f, elapsed = 0.0f;
-        cooldown.bShown = item && g_pItemDAO->GetItemCooldown(&total, &elapsed, item->nTemplateId) != 0;
-        cooldown.fTotal = cooldown.bShown ? total : 0.0f;
-        cooldown.fElapsed = cooldown.bShown ? elapsed : 0.0f;
+        if (!sweep || !item || !g_pItemDAO->GetItemCooldown(&total, &elapsed, item->nTemplateId))
+            continue;
+        sweep->SetPlayTime(total);
+        sweep->SetElapsedOffset(elapsed);
+        sweep->Restart();
+        sweep->Show(true);
     }
 }
 

@@ -56,13 +56,6 @@ public:
     };
     const std::vector<TakenFromBag>& GetTakenFromBag() const { return m_TakenFromBag; }
     DlgMoneyInputBox* GetOpenMoneyBox() const { return m_MoneyBox.Get(); }
-    // The cooldown shown on an own slot: running, total and elapsed.
-    struct SlotCooldown {
-        bool bShown = false;
-        float fTotal = 0.0f;
-        float fElapsed = 0.0f;
-    };
-    const SlotCooldown& GetSelfCooldown(int32_t index) const;
 
     CHUDButton* GetLockButton() const { return m_pBtnLock; }
     CHUDButton* GetCancelButton() const { return m_pBtnCancel; }
@@ -102,7 +95,6 @@ private:
     CHUDLabel* m_pLblOppositeState = nullptr;
     std::array<CHUDSlot*, kSlotCount> m_aSelfSlots = {};
     std::array<CHUDSlot*, kSlotCount> m_aOtherPlayerSlots = {};
-    std::array<SlotCooldown, kSlotCount> m_Cooldowns = {};
 
     bool m_bSelfLocked = false;
     bool m_bOppositeLocked = false;

@@ -9,6 +9,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "GuiServices.h"
 #include "HUDPicture.h"
 #include "HUDRes.h"
 #include "InlMsg.h"
@@ -45,6 +46,8 @@ constexpr uint32_t kFrayMessageWorn = 18820;
 constexpr uint32_t kFrayMessageBroken = 18821;
 constexpr uint32_t kFrayMessageGone = 18822;
 constexpr size_t kFrayKeyBytes = 37;
+constexpr int32_t kFrayEventEnter = 110;
+constexpr int32_t kFrayEventLeave = 111;
 
 const uint32_t kFrayEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOGOUT, INLMSG_ITEM_INSTANCE_UPDATE,
                                 INLMSG_ITEM_CONTAINER_UPDATE, INLMSG_ITEM_FRAY_NOTIFY};
@@ -103,6 +106,15 @@ int DlgFray::OnInitDialog()
             return 0;
         }
         m_nStyles[i] = kFrayNormalStyle;
+        // The pointer on a part asks for the tooltip of the item worn there.
+        CHUDPicture* part = m_pParts[i];
+        const uint32_t position = kFrayParts[i].position;
+        part->AddEventHandler(this, kFrayEventEnter, [part, position](CHUDMessage*) {
+            const ItemBlock* item =
+                g_pItemDAO ? g_pItemDAO->GetItem(CItemDAO::kContainerEquip, position) : nullptr;
+            part->SetTips(CreateItemTip(item, 0, 0), true);
+        });
+        part->AddEventHandler(this, kFrayEventLeave, [](CHUDMessage*) {});
     }
     return 1;
 }

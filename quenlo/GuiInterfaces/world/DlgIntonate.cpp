@@ -74,9 +74,25 @@ void DlgIntonate::UpdateProgress(float now)
 
 int DlgIntonate::Render(CHUDRenderMessage* message)
 {
-    if (IsVisible())
+    if (m_bEnding) {
+        // The end picture plays once over the bar; the bar goes with it.
+        float length = 0.0f;
+        if (CHUDSprite* picture = GetSprite()) {
+            picture->GetSize(); // loads the picture, and with it its play time
+            length = picture->GetPlayTime();
+        }
+        if (ChantEngineTime() - m_fEndTime >= length) {
+            m_bEnding = false;
+            Show(false);
+            return 0;
+        }
+    } else if (IsVisible()) {
         UpdateProgress(ChantEngineTime());
-    return CHUDDialog::Render(message);
+    }
+    // The dialog draws itself, then its sprite (the end picture).
+    const int result = CHUDDialog::Render(message);
+    DrawSprite(message->m_Origin, message->m_Clip);
+    return result;
 }
 
 void DlgIntonate::OnKeyDown(CHUDKeyMessage* message)
@@ -89,9 +105,14 @@ void DlgIntonate::OnKeyDown(CHUDKeyMessage* message)
     CancelCast();
 }
 
+bool DlgIntonate::IsChanting() const
+{
+    return IsVisible() && !m_bEnding;
+}
+
 void DlgIntonate::CancelCast()
 {
-    if (!IsVisible() || m_nChantKind >= kChantFirstUncancellableKind)
+    if (!IsChanting() || m_nChantKind >= kChantFirstUncancellableKind)
         return;
     CShellRequest(INLMSG_C2S_CANCEL_CHANT).Bits(uint8_t(m_nChantKind), 8).ToServer(0);
 }
@@ -115,6 +136,7 @@ uint32_t DlgIntonate::OnChantStart(uint32_t, IMessageReader* reader)
     default:
         break;
     }
+    m_bEnding = false;
     Show(true);
     CPlayerController::GetInstance()->SetPlayerFlag(kPlayerFlagChanting, true);
     AddPlayerStatus(kStatusChanting);
@@ -128,7 +150,11 @@ void DlgIntonate::EndWithSprite(const char* sprite)
     SetSpriteLoop(false);
     if (CHUDSprite* picture = GetSprite())
         picture->Restart();
-    Show(false);
+    // A bar on screen stays for its end picture's play, then goes (Render).
+    if (IsVisible()) {
+        m_bEnding = true;
+        m_fEndTime = ChantEngineTime();
+    }
     CPlayerController::GetInstance()->SetPlayerFlag(kPlayerFlagChanting, false);
 }
 
@@ -136,7 +162,7 @@ uint32_t DlgIntonate::OnChantEnd(uint32_t eventId, IMessageReader*)
 {
     if (eventId == INLMSG_S2C_CHANT_INTERRUPT)
         EndWithSprite("HUD\\Sprite\\CastingFail.spr");
-    else if (IsVisible())
+    else if (IsChanting())
         EndWithSprite("HUD\\Sprite\\CastingSuc.spr");
     RemovePlayerStatus(kStatusChanting);
     return 1;
@@ -145,6 +171,7 @@ uint32_t DlgIntonate::OnChantEnd(uint32_t eventId, IMessageReader*)
 uint32_t DlgIntonate::OnPlayerLogin(uint32_t eventId, IMessageReader*)
 {
     if (eventId == INLMSG_S2C_PLAYER_LOGIN && IsVisible()) {
+        m_bEnding = false;
         Show(false);
         CPlayerController::GetInstance()->SetPlayerFlag(kPlayerFlagChanting, false);
     }

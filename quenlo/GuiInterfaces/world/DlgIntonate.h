@@ -31,6 +31,8 @@ public:
     // {6, INLMSG_C2S_CANCEL_CHANT, u8 kind} while the bar is shown and the
     // chant kind is below 7; nothing otherwise.
     void CancelCast();
+    // Shown for a chant, not for the end picture of one that is over.
+    bool IsChanting() const;
     // The bar's value for the engine time now (seconds); 100 once the chant
     // is over, which also resets the start.
     void UpdateProgress(float now);
@@ -50,4 +52,7 @@ private:
     int8_t m_nChantKind = 0;
     uint32_t m_nDurationMs = 0;
     float m_fStartTime = 0.0f;
+    // The chant is over: its end picture plays from this engine time.
+    bool m_bEnding = false;
+    float m_fEndTime = 0.0f;
 };

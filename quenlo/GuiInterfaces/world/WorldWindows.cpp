@@ -15,7 +15,7 @@ public:
             g_pDlgSystem->ShowModal();
     }
     bool RequestQuit(bool toDesktop) override { return g_pDlgSystem && g_pDlgSystem->RequestQuit(toDesktop); }
-    bool IsCastingBarVisible() override { return g_pDlgIntonate && g_pDlgIntonate->IsVisible(); }
+    bool IsCastingBarVisible() override { return g_pDlgIntonate && g_pDlgIntonate->IsChanting(); }
     void CancelCast() override
     {
         if (g_pDlgIntonate)
