@@ -76,18 +76,21 @@ void SendSocietyAction(int32_t actionType, const char* targetName, int32_t value
 {
     if (!g_pServerObjectMgr || !g_pMiscSpec)
         return;
-    const char* target = targetName ? targetName : "";
+    // Copies: the caller's texts may belong to a window that a logout
+    // during the box deletes.
+    const std::string target = targetName ? targetName : "";
+    const std::string note = text ? text : "";
     if ((actionType == 258 || actionType == 259) && g_pSocialitySpec &&
-        g_pSocialitySpec->HasRelationByName(target, kActionRelationFriend) &&
-        ConfirmDeleteFriend(target) != kHUDMessageBoxYes)
+        g_pSocialitySpec->HasRelationByName(target.c_str(), kActionRelationFriend) &&
+        ConfirmDeleteFriend(target.c_str()) != kHUDMessageBoxYes)
         return;
     const std::string own = ActionOwnName();
     CShellRequest(INLMSG_C2D_REQUEST_SOCIETY_ACTION)
         .Text(own.c_str())
-        .Text(target)
+        .Text(target.c_str())
         .U32(uint32_t(actionType))
         .U32(uint32_t(value))
-        .Text(text ? text : "")
+        .Text(note.c_str())
         .ToServer(0);
 }
 
