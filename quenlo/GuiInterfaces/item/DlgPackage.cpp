@@ -2,6 +2,7 @@
 
 #include <DataRecords.h>
 
+#include "GuiServices.h"
 #include "BagItemActions.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
@@ -612,7 +613,7 @@ void DlgPackage::RefreshCooldowns()
             continue;
         float total = 0.0f, elapsed = 0.0f;
         cooldown.bShown = CItemDAO::IsValidItem(bag[i]) &&
-                          g_pItemDAO->GetItemCooldown(&total, &elapsed, bag[i].nTemplateId) != 0;
+                          GetItemCooldown(total, elapsed, bag[i].nTemplateId) != 0;
         cooldown.fTotal = cooldown.bShown ? total : 0.0f;
         cooldown.fElapsed = cooldown.bShown ? elapsed : 0.0f;
     }

@@ -8,6 +8,7 @@
 
 #include <DataRecords.h>
 
+#include "GuiServices.h"
 #include "BagItemActions.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
@@ -453,7 +454,7 @@ void DlgP2PTrade::RefreshCooldowns()
             continue;
         const ItemImage* item = TradeItem(kContainerSelf, uint32_t(n));
         float total = 0.0f, elapsed = 0.0f;
-        cooldown.bShown = item && g_pItemDAO->GetItemCooldown(&total, &elapsed, item->nTemplateId) != 0;
+        cooldown.bShown = item && GetItemCooldown(total, elapsed, item->nTemplateId) != 0;
         cooldown.fTotal = cooldown.bShown ? total : 0.0f;
         cooldown.fElapsed = cooldown.bShown ? elapsed : 0.0f;
     }
