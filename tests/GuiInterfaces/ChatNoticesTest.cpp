@@ -281,6 +281,39 @@ TEST_F(ChatNoticesTest, EverySenderShowsAChineseTextInTheSystemPrompt)
     }
 }
 
+// While the chat server's fixed bulletin shows in the middle prompt, the
+// messages below it do not age: they fade from where they stood once it goes.
+TEST_F(ChatNoticesTest, AFixedBulletinStopsTheMiddlePromptsClocks)
+{
+    m_pMiddle->Show(true);
+    CHUDRoller* roller = m_pMiddle->GetRoller();
+    m_pBed->Frame(16);
+    m_pMiddle->AddMessage(u"picked up", 0xFF00FF00u);
+    m_pBed->Frame(16);
+    auto update = [this] {
+        Notify(INLMSG_CHAT_BULLETIN_UPDATE, [](IMessageWriter& w) {
+            w.WriteBits(0, 32);
+            w.WriteBits(uint32_t(-1), 32);
+        });
+    };
+    BulletinEntry fixed;
+    fixed.nValue = 4;
+    fixed.strText = "maintenance at noon";
+    fixed.nFixed = 1;
+    m_Spec.m_Lists[1] = {fixed};
+    update();
+    EXPECT_EQ(roller->GetFixedText(), u"maintenance at noon");
+    const uint32_t lifetime = uint32_t((roller->GetExistTime() + roller->GetFadeTime()) * 1000.0f);
+    for (uint32_t waited = 0; waited < lifetime + 2000; waited += 500)
+        m_pBed->Frame(500);
+    m_Spec.m_Lists[1].clear();
+    update();
+    EXPECT_TRUE(roller->GetFixedText().empty());
+    m_pBed->Frame(16);
+    ASSERT_EQ(roller->GetMessages().size(), 1u);
+    EXPECT_EQ(roller->GetMessages()[0].colour, 0xFF00FF00u);
+}
+
 // Two timed bulletins of 30 s and 60 s queue their ids when their time
 // comes, never twice and never the one on the ticker.
 TEST_F(ChatNoticesTest, TimedBulletinsQueueOnce)

@@ -177,6 +177,10 @@ void DlgMiddlePrompt::OnBulletinUpdate()
     if (const BulletinEntry* fixed = g_pChatSpec->GetActiveChannel(kBulletinList)) {
         std::u16string wide;
         StringToWide(fixed->strText, wide, false);
+        // The messages' clocks stand still while a fixed text shows; one
+        // fixed text replacing another keeps the pause that began first.
+        if (m_pRoller->GetFixedText().empty())
+            m_pRoller->Pause();
         m_pRoller->SetFixedText(wide, StyleColour(int32_t(fixed->nColourStyle), 0xFFFFFFFFu));
         DeleteTimers();
         return;
