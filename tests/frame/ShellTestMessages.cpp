@@ -129,6 +129,23 @@ TEST_F(MessengerTest, UnknownCodesAndEmptyTexts)
     EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
 }
 
+// Seven codes of the built-in table have no text: neither the game's own
+// call nor a server's message shows anything for them.
+TEST_F(MessengerTest, TheCodesWithoutATextShowNothing)
+{
+    for (int32_t code : {10097, 10200, 15261, 15262, 15285, 10164, 10094}) {
+        SCOPED_TRACE(code);
+        const std::string* text = Messenger().FindBuiltInText(code);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(*text, "");
+        Messenger().ShowSystemMessage(uint32_t(code));
+        SystemErrorParams params;
+        params.nMessageId = uint32_t(code);
+        Messenger().ShowSystemErrorMessage(params);
+        EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
+    }
+}
+
 TEST_F(MessengerTest, AnErrorRecordMakesItASystemBulletin)
 {
     FakeTemplate tables;
