@@ -491,6 +491,13 @@ int CHUDRichEditBox::GetSelectedMarkup(std::string& out) const
 
 int CHUDRichEditBox::Copy()
 {
+    bool stored = false;
+    return CopySelection(stored);
+}
+
+int CHUDRichEditBox::CopySelection(bool& stored)
+{
+    stored = false;
     const UINT format = RegisterClipboardFormatA(kRichEditClipboardFormat);
     if (!format)
         return 0;
@@ -500,6 +507,7 @@ int CHUDRichEditBox::Copy()
         return 0;
     if (!OpenClipboard(GetHUDClient()->GetMainWindowHandle()))
         return 1;
+    stored = true;
     EmptyClipboard();
     if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 2 * text.size() + 2)) {
         if (void* memory = GlobalLock(block)) {
@@ -521,9 +529,12 @@ int CHUDRichEditBox::Copy()
 
 int CHUDRichEditBox::Cut()
 {
-    if (!Copy())
+    // Only what the clipboard took is deleted: a clipboard another program
+    // holds open leaves the selection where it was.
+    bool stored = false;
+    if (!CopySelection(stored))
         return 0;
-    if (HasSelection()) {
+    if (stored && HasSelection()) {
         DeleteSelection();
         RaisePlainEvent(kEventChanged);
     }

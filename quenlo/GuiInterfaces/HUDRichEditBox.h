@@ -86,6 +86,8 @@ public:
     void SetMaxChatFaces(int32_t count) { m_MaxChatFaces = count; }
 
 private:
+    // Copy that also tells whether the clipboard took the selection.
+    int CopySelection(bool& stored);
     struct Mark {
         int32_t index = 0;
         int32_t x = 0;

@@ -270,12 +270,16 @@ int32_t CPlayerController::MoveTo(int32_t firstValue, const LTVector& target, in
     TriggerStatusRule(kTriggerOwnMove);
     StopAutoFight();
     const bool flyPath = GetConsoleFloat("FlyPath", 0.0f) > 0.0f;
-    CShellMessage(kMoveGroup, g_pLTClient)
-        .U32(flyPath ? kMoveAlongFlightPath : kMoveToTarget)
+    CShellMessage message(kMoveGroup, g_pLTClient);
+    message.U32(flyPath ? kMoveAlongFlightPath : kMoveToTarget)
         .Vector(target)
         .U32(uint32_t(firstValue))
-        .U32(uint32_t(secondValue))
-        .ToServer(0);
+        .U32(uint32_t(secondValue));
+    // A move to a position ends with the id of the object it heads for,
+    // which the server shell reads; the client's moves head for none.
+    if (!flyPath)
+        message.U64(0);
+    message.ToServer(0);
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "DlgSystem.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"
+#include "HUDEventSource.h"
 #include "HUDLabel.h"
 #include "HUDPasswordEditBox.h"
 #include "HUDScreen.h"
@@ -440,11 +441,14 @@ TEST_F(DlgItemPasswordTest, TheForcedResetAsksOnceAndSendsKindTwo)
     Click(m_pDlg->GetForceButton());
     ASSERT_NE(m_pDlg->GetForceBox(), nullptr);
 
-    // A logout hides the box and forgets it, closes the dialog and empties
-    // the boxes.
+    // A logout closes the box and forgets it (its screen deletes it at the
+    // next frame), closes the dialog and empties the boxes.
     TKyvMessageBox* box = m_pDlg->GetForceBox();
+    CHUDSourceWatch boxWatch(box);
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_FALSE(box->IsVisible());
+    m_pBed->Frame(16);
+    EXPECT_FALSE(boxWatch.Alive());
     EXPECT_EQ(m_pDlg->GetForceBox(), nullptr);
     EXPECT_FALSE(m_pDlg->IsVisible());
     EXPECT_FALSE(m_pDlg->HasWaitingItem());

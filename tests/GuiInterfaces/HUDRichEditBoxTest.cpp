@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 #include "HUDFont.h"
 #include "HUDRes.h"
@@ -110,6 +111,29 @@ TEST_F(HUDRichEditBoxTest, ContentMarkupIsEscaped)
     EXPECT_EQ(m_pBox->StartsWithAt(), 0);
     m_pBox->SetText(u"@cmd");
     EXPECT_EQ(m_pBox->StartsWithAt(), 1);
+}
+
+TEST_F(HUDRichEditBoxTest, CtrlXDeletesOnlyWhatTheClipboardTook)
+{
+    KyvClipboardReset();
+    Type(m_pBox, u"hello");
+    CHUDMouseMessage twice(kMouseLDblClk, HUD_POSITION(1, 1));
+    m_pBox->OnLButtonDblClk(&twice); // select everything
+    auto cut = [&] {
+        m_pBed->KeyDown(17);
+        Key(m_pBox, 'X');
+        m_pBed->KeyUp(17);
+    };
+    // Another program holds the clipboard open: the text stays.
+    std::thread([] { OpenClipboard(nullptr); }).join();
+    cut();
+    EXPECT_EQ(Text(m_pBox), u"hello");
+    KyvClipboardReset();
+    cut();
+    EXPECT_EQ(Text(m_pBox), u"");
+    std::u16string clip;
+    ASSERT_TRUE(GetHUDSystem()->GetClipboardText(clip));
+    EXPECT_EQ(clip, u"hello");
 }
 
 TEST_F(HUDRichEditBoxTest, PlainPasteStopsAtTheLineBreak)

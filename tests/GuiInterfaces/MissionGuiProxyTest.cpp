@@ -132,6 +132,8 @@ TEST_F(MissionGuiProxyTest, RowsGoByCategoryAndLevelAndTheCountFollows)
         ASSERT_NE(node, nullptr) << category;
         EXPECT_FALSE(node->GetCaption().empty()) << category;
     }
+    auto* events = dynamic_cast<CHUDTreeViewItem*>(m_pLog->GetCategoryNode(6));
+    EXPECT_EQ(dynamic_cast<CHUDLabel*>(events->GetContentWindow())->GetCaption(), u"Event quest");
     Notify(INLMSG_S2C_QUEST_INIT);
     EXPECT_EQ(CountText(), u"0/50");
     Give(1, 20);

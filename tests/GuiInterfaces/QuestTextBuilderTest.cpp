@@ -139,6 +139,14 @@ TEST_F(QuestTextBuilderTest, TheSearchAndInformationPages)
                           QuestTextPara(QuestTextString(" Wolves(0/5)", QuestTextStyle(1109), 1003)) + "</Content>"),
               std::string::npos);
 
+    // The events' category has no title of its own on the search page.
+    quest.iCategory = 6;
+    std::string events;
+    WriteQuestSearchText(events, quest);
+    EXPECT_NE(events.find(QuestTextString("Type: ", high, 1001)), std::string::npos);
+    EXPECT_EQ(events.find("Event quest"), std::string::npos);
+    quest.iCategory = 1;
+
     // The information page of an accepted circle quest shows its round and
     // the circle awards instead of the quest's.
     CircleQuestData& circle = m_Quests.m_Circles[77];

@@ -337,10 +337,14 @@ protected:
             spell(6, 0, 0, 1), spell(7, 1, 0, 4);
         WriteTable("SpellTemplate", spells);
 
-        std::vector<CityTemplate> cities(2, Zero<CityTemplate>());
+        std::vector<CityTemplate> cities(4, Zero<CityTemplate>());
         cities[0].nCityID = 3;
         std::strcpy(cities[0].szCityName, "\xE5\x8C\x97\xE4\xBA\xAC"); // two CJK characters, UTF-8
         cities[1].nCityID = 4;
+        cities[2].nCityID = 5;
+        std::strcpy(cities[2].szCityName, "\xB1\xB1\xBE\xA9"); // the same name in GBK: no UTF-8
+        cities[3].nCityID = 6;
+        std::strcpy(cities[3].szCityName, "\xEF\xBF\xBD"); // U+FFFD itself is a character
         WriteTable("CityTemplate", cities);
 
         std::vector<MapNpcTemplate> npcs;
@@ -483,6 +487,8 @@ TEST_F(DataTemplateSpecialTest, Table)
         // 15
         {"city name in UTF-16", dt.GetCityName(text, 3) == u"\u5317\u4EAC", 1},
         {"city without name", dt.GetCityName(text, 4).empty(), 1},
+        {"city name that is not UTF-8 gives empty text", dt.GetCityName(text, 5).empty(), 1},
+        {"city name of the replacement character", dt.GetCityName(text, 6) == u"\uFFFD", 1},
         {"city miss gives empty text", missText.empty(), 1},
         {"province miss", dt.GetProvinceName(text, 1).empty(), 1},
         // 23: one tip with id 0

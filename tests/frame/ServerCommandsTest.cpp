@@ -167,8 +167,11 @@ TEST_F(ServerCommandsTest, ShowRemoveAndMoveTheTestNpcs)
 
     EXPECT_TRUE(m_Engine.RunConsoleCommand("RemoveNpc 2"));
     EXPECT_NE(m_pMgr->GetNpcObject(id), nullptr);
+    EXPECT_EQ(m_pMgr->GetPendingCount(true), 1u) << "its appearance still waits";
     EXPECT_TRUE(m_Engine.RunConsoleCommand("RemoveNpc 1"));
     EXPECT_EQ(m_pMgr->GetNpcObject(id), nullptr);
+    EXPECT_EQ(m_pMgr->GetPendingCount(true), 0u) << "a removed NPC leaves the appearance queue";
+    m_pMgr->CompleteNextPendingAppearance();
     EXPECT_TRUE(m_Engine.RunConsoleCommand("MoveToPlayer")) << "the removed NPC is not touched";
 }
 

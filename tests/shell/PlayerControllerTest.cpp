@@ -277,8 +277,11 @@ TEST_F(PlayerControllerTest, ClickMoves)
     EXPECT_EQ(first.Vector(), LTVector(10, 0, 20));
     EXPECT_EQ(first.U32(), 4u);
     EXPECT_EQ(first.U32(), 1u);
+    EXPECT_EQ(first.Bits(64), 0u) << "the target object's id: none";
     EXPECT_TRUE(first.AtEnd());
+    EXPECT_EQ(sent[0].m_SizeBits, 32u + 32 + 96 + 32 + 32 + 64);
     EXPECT_EQ(CRecordReader(sent[1], 32).U32(), 7u);
+    EXPECT_EQ(sent[1].m_SizeBits, 32u + 32 + 96 + 32 + 32) << "a flight path carries no target id";
 
     CControllerTestStall stall;
     stall.m_nState = 2;

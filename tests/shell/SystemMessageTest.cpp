@@ -89,9 +89,11 @@ TEST_F(ClientSystemMessageTest, ABuiltInTextIsABottomPrompt)
 TEST_F(ClientSystemMessageTest, SpecialCodes)
 {
     m_Data.m_Errors.clear();
-    // An empty built-in text shows nothing.
-    Messages().ShowById(10094);
-    EXPECT_TRUE(SentToSelf().empty());
+    // The built-in texts that are empty show nothing.
+    for (uint32_t id : {10094u, 10097u, 10164u, 10200u, 15261u, 15262u, 15285u}) {
+        Messages().ShowById(id);
+        EXPECT_TRUE(SentToSelf().empty()) << id;
+    }
     // An unknown code shows the fixed text, whatever the arguments.
     Messages().ShowById(99999999, 1, 2);
     EXPECT_EQ(ReadPrompt(OnlyNotice()).text, "Unknown error message");

@@ -192,6 +192,18 @@ TEST_F(ItemDAOTest, OwnDetailStoresAndAnnouncesANewEquipment)
     EXPECT_EQ(equip.U32(), 2u);
     EXPECT_EQ(ReadText(equip), "NEW");
 
+    // A detail for a container the spec does not hold is dropped: no
+    // follow-up request, no notice.
+    m_Tables.ItemOfType(6000, CItemDAO::kItemTypePartner);
+    TakePayloads();
+    for (uint8_t unknown : {uint8_t(3), uint8_t(25)}) {
+        ItemEntry stray = fields;
+        stray.nTemplateId = 6000;
+        Receive(ItemDetailMessage::kId, 0, unknown, uint16_t(0), stray);
+        EXPECT_TRUE(TakePayloads().empty()) << int(unknown);
+        EXPECT_TRUE(TakeNotices().empty()) << int(unknown);
+    }
+
     // Another owner's partner item is kept apart; other types are dropped.
     m_Tables.ItemOfType(6000, CItemDAO::kItemTypePartner);
     fields.nTemplateId = 6000;

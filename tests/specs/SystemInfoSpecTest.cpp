@@ -44,6 +44,10 @@ TEST_F(SystemInfoSpecTest, LatencyFollowsTheFilteredSamples)
         {{100, 400}, 400},
         {{100, 120, 400}, 120},
         {{50, 100, 120, 400}, 110},
+        // A server that echoes stamps later than they arrive gives samples
+        // below zero: the estimate stays the signed mean, never a wrapped one.
+        {{uint32_t(-20), uint32_t(-10), uint32_t(-30)}, uint32_t(-20)},
+        {{uint32_t(-20), uint32_t(-10), uint32_t(-30), 40}, uint32_t(-15)},
     };
     for (const Row& row : rows) {
         TearDown();

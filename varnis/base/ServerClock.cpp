@@ -35,17 +35,21 @@ void CServerClock::AddRoundTripSample(int32_t ms)
 
     int32_t minimum = m_Samples.front();
     int32_t maximum = m_Samples.front();
-    uint32_t sum = 0; // 32-bit, as the estimate always summed
+    // Worked out wide and signed: a server that echoes its stamps later than
+    // they arrive gives samples below zero, and an unsigned mean of those
+    // would put every clock days ahead. The mean of 32-bit samples stays
+    // within 32 bits.
+    int64_t sum = 0;
     for (int32_t sample : m_Samples) {
         minimum = std::min(minimum, sample);
         maximum = std::max(maximum, sample);
-        sum += uint32_t(sample);
+        sum += sample;
     }
-    const uint32_t count = uint32_t(m_Samples.size());
+    const int64_t count = int64_t(m_Samples.size());
     if (count < 3)
         m_RoundTrip.store(maximum);
     else
-        m_RoundTrip.store(int32_t((sum - uint32_t(maximum) - uint32_t(minimum)) / (count - 2)));
+        m_RoundTrip.store(int32_t((sum - maximum - minimum) / (count - 2)));
 }
 
 void CPeriodTimer::Start(int32_t period)

@@ -23,11 +23,19 @@ size_t FieldLength(const char (&field)[N])
     return ::strnlen(field, N);
 }
 
+// A name that is not valid UTF-8 gives empty text, not one with
+// replacement characters: the conversion is exact when the text converts
+// back to the same bytes.
 template <size_t N>
 void FieldToWide(const char (&field)[N], std::u16string& out)
 {
     out.clear();
-    KyvUtf8ToWide(field, FieldLength(field), out);
+    const size_t length = FieldLength(field);
+    KyvUtf8ToWide(field, length, out);
+    std::string back;
+    KyvWideToUtf8(out.data(), out.size(), back);
+    if (back.size() != length || std::memcmp(back.data(), field, length) != 0)
+        out.clear();
 }
 
 } // namespace

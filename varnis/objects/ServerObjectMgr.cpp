@@ -688,6 +688,9 @@ LTObjRefNotifier* CServerObjectMgr::NewObjectRef(CGameObjectBase* object)
 
 void CServerObjectMgr::RemoveWorldObject(uint64_t id, HOBJECT object, LTObjRefNotifier* reference)
 {
+    // An object removed before its appearance came must not stay queued:
+    // the queue would read the freed object each frame.
+    CancelPendingAppearance(id);
     // The reference goes first, so that the engine's removal notice finds
     // nobody to tell.
     delete reference;
@@ -725,7 +728,6 @@ int32_t CServerObjectMgr::ClearWorldObjects(bool remove)
             }
             const uint64_t removedId = idOf(id, entry);
             RemoveWorldObject(removedId, HandleOf(entry.Object()), entry.pRef);
-            CancelPendingAppearance(removedId);
         }
         table.clear();
         NoteDisplayCandidateChange();

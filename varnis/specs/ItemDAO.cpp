@@ -656,6 +656,10 @@ int CItemDAO::OnItemDetail(CPacketBuffer* buffer)
     }
     const uint32_t container = message.nValue;
     const uint32_t slot = record.bySlot;
+    // A container the spec does not hold takes nothing: no follow-up
+    // request goes out and nobody is told of a position that is not there.
+    if (!FindContainer(container))
+        return 1;
     const bool known = FindItemByGuid(container, record.szGuid) != nullptr;
     StoreItem(container, slot, record);
     if (record.nTemplateId)

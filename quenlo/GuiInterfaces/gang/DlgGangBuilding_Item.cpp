@@ -83,9 +83,10 @@ void DlgGangBuilding_Item::Fill(const GuildBuildingEntry& building, int32_t tier
 void DlgGangBuilding_Item::FillCell(int32_t k, const GuildBuildingEntry& building, const GuildBuildingLevel& level)
 {
     const GuildBuildingTemplate* record = g_pDataTemplate->GetGuildBuildingTemplate(m_nBuildingId);
-    m_pPic[k]->SetTipsText(u"", false);
-    m_pPbrHP[k]->SetTipsText(u"", false);
-    m_pPbrBuild[k]->SetTipsText(u"", false);
+    // An empty text would install nothing and leave the old tooltip on.
+    m_pPic[k]->SetTips(nullptr, false);
+    m_pPbrHP[k]->SetTips(nullptr, false);
+    m_pPbrBuild[k]->SetTips(nullptr, false);
     std::u16string levelName;
     FormatW(levelName, GetHUDString("IDS_DLG_GANGBUILDLEVEL_NAME").c_str(),
             record ? gangwindows::Wide(record->szName, sizeof(record->szName)) : std::u16string(), level.iLevel);

@@ -372,8 +372,12 @@ void DlgItemPassword::OnForceCancel(TKyvMessageBox*)
 
 uint32_t DlgItemPassword::OnLogout(uint32_t, IMessageReader*)
 {
-    if (m_pForceBox)
+    // The question goes with the session: closed and handed to its screen
+    // to delete, as a button would.
+    if (m_pForceBox) {
         m_pForceBox->Close();
+        m_pForceBox->SetPendingDelete(true);
+    }
     m_pForceBox = nullptr;
     CloseAndClear();
     ClearWaitingItem();

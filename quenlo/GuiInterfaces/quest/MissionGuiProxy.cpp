@@ -3,6 +3,7 @@
 #include <DataRecords.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -231,7 +232,9 @@ int MissionGuiProxy::OnInitDialog()
     for (int32_t category = 0; category < kCategoryNodes; ++category) {
         auto* node = new CHUDLabel(m_ui.pTree->GetTreeWindow(), -1, HUD_RECT(0, 0, templ.width, templ.height));
         node->SetColorStyle(m_ui.pLblTempl->GetColorStyle());
-        node->SetCaption(GetQuestCategoryTitle(category));
+        char key[32];
+        std::snprintf(key, sizeof(key), "IDS_DLG_MISSION_TITLE_%d", int(category + 1));
+        node->SetCaption(GetHUDString(key));
         const HUD_SIZE extent = node->GetTextExtent();
         node->SetSize(HUD_SIZE(extent.width, templ.height));
         m_pCategoryNodes[category] = m_ui.pTree->InsertItem(node, m_ui.pTree->GetItemCount());

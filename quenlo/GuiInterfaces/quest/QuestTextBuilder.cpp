@@ -354,11 +354,12 @@ std::string MakeCircleQuestTitle(const QuestEntry& quest)
 
 std::u16string GetQuestCategoryTitle(int32_t category)
 {
+    // Six named categories; the quest log's seventh node (the events) is
+    // captioned by the log itself and has no title here.
     static const char* const keys[] = {"IDS_DLG_MISSION_TITLE_1", "IDS_DLG_MISSION_TITLE_2",
                                        "IDS_DLG_MISSION_TITLE_3", "IDS_DLG_MISSION_TITLE_4",
-                                       "IDS_DLG_MISSION_TITLE_5", "IDS_DLG_MISSION_TITLE_6",
-                                       "IDS_DLG_MISSION_TITLE_7"};
-    if (category < 0 || category > 6)
+                                       "IDS_DLG_MISSION_TITLE_5", "IDS_DLG_MISSION_TITLE_6"};
+    if (category < 0 || category > 5)
         return std::u16string();
     return GetHUDString(keys[category]);
 }
