@@ -205,6 +205,27 @@ TEST_F(BagItemActionsTest, TheRightClickGoesToTheOpenWindow)
     EXPECT_EQ(Requests()[0].restBits, 1u);
 }
 
+// The item spec keeps a cooldown under its group, as the server sends it:
+// the bag's slot shows the cooldown of its item's template group.
+TEST_F(BagItemActionsTest, TheBagShowsTheCooldownOfTheItemsGroup)
+{
+    m_ItemData.AddItem(kItem, 3).iCoolGruop = 21;
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(0, 32);
+    });
+    CoolInfoEntry record{};
+    record.nValue = 21;
+    record.nTimes[1] = 8000;
+    record.nTimes[2] = 6000;
+    m_Items.SetItemCooldown(record);
+    Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
+    const DlgPackage::SlotCooldown& cooldown = m_pPackage->GetSlotCooldown(kIndex);
+    EXPECT_TRUE(cooldown.bShown);
+    EXPECT_FLOAT_EQ(cooldown.fTotal, 8.0f);
+    EXPECT_FLOAT_EQ(cooldown.fElapsed, 2.0f);
+}
+
 TEST_F(BagItemActionsTest, TheStallTheAlterationAndAnEmptySlot)
 {
     ShowOnly(m_pStall);

@@ -561,7 +561,8 @@ void PanelMakeMaterial::ShowSkill()
         return;
     }
     const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(skill->nSpellId) : nullptr;
-    m_pSlotSkill->SetObject(CreateSkillSlotObject(skill->nSpellId, spell ? uint32_t(spell->iSpellLevel) : 0));
+    // A learnt skill's tip finds its spell book entry by spell id and node.
+    m_pSlotSkill->SetObject(CreateSkillSlotObject(skill->nSpellId, skill->nNodeId));
     if (!spell)
         return;
     const int32_t proficiency = int32_t(skill->nProficiency);
