@@ -26,12 +26,15 @@
 #include "HUDFactoryMgr.h"
 #include "HUDLibrary.h"
 #include "HUDScreen.h"
+#include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ModuleBinding.h"
 #include "ProductStyles.h"
+#include "SlotObject.h"
 #include "SpecPointers.h"
 #include "iltcommon.h"
 
@@ -101,6 +104,7 @@ public:
             ItemTemplate& item = m_Data.m_Items[id];
             std::memset(static_cast<void*>(&item), 0, sizeof(item));
             item.nTemplateId = id;
+            item.iCoolGruop = int32_t(id); // each template a cooldown group of its own
             item.nItemType = 2;
             item.iIconID = 10000;
             std::snprintf(item.szName, sizeof(item.szName), "item%u", id);
@@ -202,7 +206,12 @@ void BM_PackageCooldownPass(benchmark::State& state)
         allocations += scope.Count();
     }
     // Slot 0 holds template 1, slot 1 template 2.
-    if (!scene.m_pPackage->GetSlotCooldown(0).bShown || scene.m_pPackage->GetSlotCooldown(1).bShown)
+    const auto cooling = [&scene](int32_t index) {
+        CHUDSlot* slot = scene.m_pPackage->FindSlot(index);
+        CHUDSprite* sweep = slot && slot->GetObject() ? slot->GetObject()->GetMarkSprite() : nullptr;
+        return sweep && sweep->IsVisible();
+    };
+    if (!cooling(0) || cooling(1))
         state.SkipWithError("odd templates should cool down, even ones not");
     state.counters["allocations/event"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }

@@ -15,6 +15,7 @@
 #include "HUDMessage.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "KyvFormat.h"
 #include "PlayerController.h"
 #include "DlgP2PTrade.h"
@@ -220,10 +221,14 @@ TEST_F(BagItemActionsTest, TheBagShowsTheCooldownOfTheItemsGroup)
     record.nTimes[2] = 6000;
     m_Items.SetItemCooldown(record);
     Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
-    const DlgPackage::SlotCooldown& cooldown = m_pPackage->GetSlotCooldown(kIndex);
-    EXPECT_TRUE(cooldown.bShown);
-    EXPECT_FLOAT_EQ(cooldown.fTotal, 8.0f);
-    EXPECT_FLOAT_EQ(cooldown.fElapsed, 2.0f);
+    CHUDSlot* slot = m_pPackage->FindSlot(kIndex);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->GetObject(), nullptr);
+    CHUDSprite* sweep = slot->GetObject()->GetMarkSprite();
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_TRUE(sweep->IsVisible());
+    EXPECT_FLOAT_EQ(sweep->GetPlayTime(), 8.0f);
+    EXPECT_FLOAT_EQ(sweep->GetElapsedOffset(), 2.0f);
 }
 
 TEST_F(BagItemActionsTest, TheStallTheAlterationAndAnEmptySlot)

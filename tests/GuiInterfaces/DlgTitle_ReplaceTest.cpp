@@ -331,8 +331,9 @@ TEST_F(DlgTitle_ReplaceTest, AnOwnedTitlesSkillIsDraggedOntoAShortcutSlot)
         m_pBed->LeftUp(from.x + 4, from.y + 4);
         const std::vector<worldtest::Request> sent = Requests();
         ASSERT_EQ(sent.size(), c.sent);
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, 6, 31, 7, 12}));
+        }
         EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
     }
 }

@@ -339,10 +339,12 @@ TEST_F(ListSortOrdersTest, EveryColumnOrderIsAStrictWeakOrder)
                 for (CHUDLVItem* b : rows) {
                     EXPECT_FALSE(less(a, b) && less(b, a)) << "asymmetric";
                     for (CHUDLVItem* c : rows) {
-                        if (less(a, b) && less(b, c))
+                        if (less(a, b) && less(b, c)) {
                             EXPECT_TRUE(less(a, c)) << "transitive";
-                        if (same(a, b) && same(b, c))
+                        }
+                        if (same(a, b) && same(b, c)) {
                             EXPECT_TRUE(same(a, c)) << "equivalence transitive";
+                        }
                     }
                 }
             }
