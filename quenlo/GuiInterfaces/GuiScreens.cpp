@@ -27,7 +27,6 @@
 #include "login/DlgVerifyCode.h"
 #include "login/IntroAndThreadDlg.h"
 #include "map/DlgBigMap.h"
-#include "property/DlgProperty.h"
 
 namespace {
 
@@ -110,10 +109,6 @@ void ScreenWorld::OnDialogShow(CHUDWindow* window, int shown)
 
 void ScreenWorld::StartShrinkToCtrl(CHUDWindow* window)
 {
-    // The property dialog hidden on its assistant page flies that page.
-    if (window && window == g_pDlgProperty && window->GetWindowName() == "DlgProperty" &&
-        g_pDlgProperty->IsTabVisible(DlgProperty::TAB_ASSISTANT))
-        window = g_pDlgProperty->GetTabPanel(DlgProperty::TAB_ASSISTANT);
     std::string path;
     if (!window || !window->GetProperties().GetString("ShrinkToCtrl", path))
         return;

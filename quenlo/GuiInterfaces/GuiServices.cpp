@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "DAOPartner.h"
-#include "DataTemplate.h"
-#include "ItemDAO.h"
 #include "SlotObject.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
@@ -123,12 +121,7 @@ int GetItemCooldown(float& total, float& elapsed, uint32_t itemTemplateId)
 {
     if (GetGuiServiceHooks().getItemCooldown)
         return GetGuiServiceHooks().getItemCooldown(total, elapsed, itemTemplateId);
-    // The item spec keeps each cooldown under its group, as the server sends
-    // it: the template names the group its items share.
-    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(itemTemplateId) : nullptr;
-    if (!item || !g_pItemDAO)
-        return 0;
-    return g_pItemDAO->GetItemCooldown(&total, &elapsed, uint32_t(item->iCoolGruop));
+    return g_pItemDAO ? g_pItemDAO->GetItemCooldown(&total, &elapsed, itemTemplateId) : 0;
 }
 
 const TalentRecord* FindPartnerRecord(uint32_t id)

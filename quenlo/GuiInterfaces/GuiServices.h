@@ -96,8 +96,6 @@ uint32_t GetGradeColor(int32_t grade);
 int32_t GetTalismanGrade(const TrumpDetail* talisman);
 
 const ItemTemplate* GetActivityRewardItem(int32_t entry);
-// The running cooldown of the template's items: the item spec's cooldown of
-// the template's cooldown group (total and elapsed seconds); 0 without one.
 int GetItemCooldown(float& total, float& elapsed, uint32_t itemTemplateId);
 const TalentRecord* FindPartnerRecord(uint32_t id);
 bool GetPlayerLevel(int32_t& level);

@@ -85,9 +85,8 @@ void CSystemMessage::ShowTextV(const char* format, const KyvFormatArg* args, siz
 
 void CSystemMessage::ShowStringTableText(const char* key)
 {
-    // The prompt reads UTF-8.
     std::string text;
-    WideToMultiByte(GetHUDString(key).c_str(), text, true);
+    WideToMultiByte(GetHUDString(key).c_str(), text, false);
     SendText(text.c_str(), kPromptType, kDefaultColour);
 }
 

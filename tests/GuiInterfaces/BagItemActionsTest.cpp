@@ -15,7 +15,6 @@
 #include "HUDMessage.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
-#include "HUDSprite.h"
 #include "KyvFormat.h"
 #include "PlayerController.h"
 #include "DlgP2PTrade.h"
@@ -204,31 +203,6 @@ TEST_F(BagItemActionsTest, TheRightClickGoesToTheOpenWindow)
     OnBagSlotAction(m_pBagSlot, false);
     ASSERT_EQ(Requests().size(), 1u);
     EXPECT_EQ(Requests()[0].restBits, 1u);
-}
-
-// The item spec keeps a cooldown under its group, as the server sends it:
-// the bag's slot shows the cooldown of its item's template group.
-TEST_F(BagItemActionsTest, TheBagShowsTheCooldownOfTheItemsGroup)
-{
-    m_ItemData.AddItem(kItem, 3).iCoolGruop = 21;
-    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
-        w.WriteBits(2, 32);
-        w.WriteBits(0, 32);
-    });
-    CoolInfoEntry record{};
-    record.nValue = 21;
-    record.nTimes[1] = 8000;
-    record.nTimes[2] = 6000;
-    m_Items.SetItemCooldown(record);
-    Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
-    CHUDSlot* slot = m_pPackage->FindSlot(kIndex);
-    ASSERT_NE(slot, nullptr);
-    ASSERT_NE(slot->GetObject(), nullptr);
-    CHUDSprite* sweep = slot->GetObject()->GetMarkSprite();
-    ASSERT_NE(sweep, nullptr);
-    EXPECT_TRUE(sweep->IsVisible());
-    EXPECT_FLOAT_EQ(sweep->GetPlayTime(), 8.0f);
-    EXPECT_FLOAT_EQ(sweep->GetElapsedOffset(), 2.0f);
 }
 
 TEST_F(BagItemActionsTest, TheStallTheAlterationAndAnEmptySlot)

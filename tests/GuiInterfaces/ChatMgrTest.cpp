@@ -524,41 +524,6 @@ TEST_F(ChatMgrTest, LogoutDestroysThePrivateWindowsWithTheirLogs)
     }
 }
 
-// A logout tells the server that each private chat still open (shown or in
-// the bar of minimised chats) was left, before the windows go.
-TEST_F(ChatMgrTest, LogoutTellsTheServerWhichPrivateChatsWereLeft)
-{
-    WritePrivateLayout();
-    for (const char* name : {"Ann", "Cid"}) {
-        ChatLine line = Line(kChatPrivateWindow, name, 1000, Said("x"));
-        line.strTarget = "Me";
-        Route(line);
-    }
-    ChatLine own = Line(kChatPrivateWindow, "Me", kPlayerId, Said("hi"));
-    own.strTarget = "Bob";
-    Route(own);
-    ASSERT_EQ(Chat()->GetPrivateWindows().size(), 3u);
-    Chat()->FindPrivateWindow("Ann")->Show(true);
-    ASSERT_TRUE(m_pMini->IsListed("Bob"));
-    Chat()->FindPrivateWindow("Cid")->Show(false);
-    m_pMini->RemoveEntry("Cid");
-    ClearSent();
-    Notify(INLMSG_S2C_PLAYER_LOGOUT);
-    std::vector<std::pair<uint32_t, std::string>> actions;
-    for (const CRecordedMessage& m : Sent(EMessageRoute::ToServer, 6)) {
-        CFields read(m);
-        read.U32();
-        if (read.U32() != uint32_t(INLMSG_C2D_REQUEST_SOCIETY_ACTION))
-            continue;
-        ReadText(read);
-        const std::string target = ReadText(read);
-        actions.emplace_back(read.U32(), target);
-    }
-    std::sort(actions.begin(), actions.end());
-    EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, std::string>>{{1619, "Ann"}, {1619, "Bob"}}));
-    EXPECT_TRUE(Chat()->GetPrivateWindows().empty());
-}
-
 TEST_F(ChatMgrTest, ViewSettingsAreStoredUnscaled)
 {
     const std::string path = m_pBed->GameFolder() + "/chat.xml";

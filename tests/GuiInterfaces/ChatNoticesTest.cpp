@@ -3,16 +3,12 @@
 // bulletin bar's timed queue.
 #include "ChatTestSupport.h"
 
-#include <functional>
-
 #include "DlgBulletin.h"
 #include "DlgMiddlePrompt.h"
 #include "DlgSystemPrompt.h"
 #include "HUDRoller.h"
 #include "HUDScrollBar.h"
 #include "HUDTicker.h"
-#include "HUDStringTable.h"
-#include "SystemMessage.h"
 #include "KyvText.h"
 #include "kyvwin.h"
 
@@ -211,107 +207,6 @@ TEST_F(ChatNoticesTest, TheSystemPromptKeepsItsLinesAndItsCorner)
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_TRUE(m_pPrompt->GetText()->GetParagraphs().empty());
     EXPECT_EQ(m_pPrompt->GetRect().width, home.width);
-}
-
-// Every sender of the system prompt hands it UTF-8, and a Chinese text shows
-// as it was meant: the client's own system messages (the built-in table's
-// code-page text, a formatted text, a string-table text), a wide text, a
-// data-table bulletin, and a timed bulletin of the server's list 2, which
-// comes in the code page. The bottom prompts are delivered as the client
-// posted them.
-TEST_F(ChatNoticesTest, EverySenderShowsAChineseTextInTheSystemPrompt)
-{
-    m_pBed->WriteFile("HUD/PromptStrings.xml",
-                      "<StringTable><String id=\"IDS_TEST_PROMPT_CHINESE\" data=\"背包已满\"/></StringTable>");
-    ASSERT_EQ(LoadStringTable("HUD\\PromptStrings.xml"), 1);
-    auto replayPrompts = [this] {
-        std::vector<CRecordedMessage> prompts;
-        for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages())
-            if (m.GetGroup() == 7 && m.GetEventId() == uint32_t(INLMSG_GS2C_BOTTOM_PROMPT))
-                prompts.push_back(m);
-        m_pBed->Engine().ClearRecordedMessages();
-        for (const CRecordedMessage& m : prompts)
-            Notify(INLMSG_GS2C_BOTTOM_PROMPT, [&](IMessageWriter& w) {
-                for (uint32_t bit = 64; bit < m.m_SizeBits; ++bit)
-                    w.WriteBits((m.m_Data[bit / 8] >> (bit % 8)) & 1, 1);
-            });
-    };
-    KyvClockSetManual(5000000, 0);
-    const struct {
-        const char* sender;
-        std::function<void()> send;
-        const char16_t* shown;
-    } cases[] = {
-        {"ShowById", [] { CSystemMessage::GetInstance()->ShowById(0); }, u"未知错误"},
-        {"ShowText", [] { CSystemMessage::GetInstance()->ShowText("%s: %d", "队伍", 5); }, u"队伍: 5"},
-        {"ShowStringTableText",
-         [] { CSystemMessage::GetInstance()->ShowStringTableText("IDS_TEST_PROMPT_CHINESE"); }, u"背包已满"},
-        {"AddText", [this] { m_pPrompt->AddText(std::u16string(u"交易取消"), 0xFFFFFFFFu); }, u"交易取消"},
-        {"bulletin", [this] { SystemBulletin(1, "系统公告"); }, u"系统公告"},
-        {"timed bulletin",
-         [this] {
-             BulletinEntry entry;
-             entry.nValue = 3;
-             entry.nInterval = 10;
-             std::u16string wide = u"定时公告";
-             WideToMultiByte(wide.c_str(), entry.strText, false); // the server's code page
-             m_Spec.m_Lists[2] = {entry};
-             Notify(INLMSG_CHAT_BULLETIN_UPDATE, [](IMessageWriter& w) {
-                 w.WriteBits(0, 32);
-                 w.WriteBits(uint32_t(-1), 32);
-             });
-             KyvClockAdvance(10001);
-             CTimerList::GetInstance()->Update();
-             m_Spec.m_Lists[2].clear();
-             Notify(INLMSG_CHAT_BULLETIN_UPDATE, [](IMessageWriter& w) {
-                 w.WriteBits(0, 32);
-                 w.WriteBits(uint32_t(-1), 32);
-             });
-         },
-         u"定时公告"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sender);
-        m_pPrompt->GetText()->Clear();
-        m_pBed->Engine().ClearRecordedMessages();
-        c.send();
-        replayPrompts();
-        ASSERT_EQ(m_pPrompt->GetText()->GetParagraphs().size(), 1u);
-        EXPECT_EQ(ParagraphText(m_pPrompt->GetText(), 0), c.shown);
-    }
-}
-
-// While the chat server's fixed bulletin shows in the middle prompt, the
-// messages below it do not age: they fade from where they stood once it goes.
-TEST_F(ChatNoticesTest, AFixedBulletinStopsTheMiddlePromptsClocks)
-{
-    m_pMiddle->Show(true);
-    CHUDRoller* roller = m_pMiddle->GetRoller();
-    m_pBed->Frame(16);
-    m_pMiddle->AddMessage(u"picked up", 0xFF00FF00u);
-    m_pBed->Frame(16);
-    auto update = [this] {
-        Notify(INLMSG_CHAT_BULLETIN_UPDATE, [](IMessageWriter& w) {
-            w.WriteBits(0, 32);
-            w.WriteBits(uint32_t(-1), 32);
-        });
-    };
-    BulletinEntry fixed;
-    fixed.nValue = 4;
-    fixed.strText = "maintenance at noon";
-    fixed.nFixed = 1;
-    m_Spec.m_Lists[1] = {fixed};
-    update();
-    EXPECT_EQ(roller->GetFixedText(), u"maintenance at noon");
-    const uint32_t lifetime = uint32_t((roller->GetExistTime() + roller->GetFadeTime()) * 1000.0f);
-    for (uint32_t waited = 0; waited < lifetime + 2000; waited += 500)
-        m_pBed->Frame(500);
-    m_Spec.m_Lists[1].clear();
-    update();
-    EXPECT_TRUE(roller->GetFixedText().empty());
-    m_pBed->Frame(16);
-    ASSERT_EQ(roller->GetMessages().size(), 1u);
-    EXPECT_EQ(roller->GetMessages()[0].colour, 0xFF00FF00u);
 }
 
 // Two timed bulletins of 30 s and 60 s queue their ids when their time

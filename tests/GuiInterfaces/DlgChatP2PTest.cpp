@@ -17,7 +17,6 @@
 #include "HUDScrollBar.h"
 #include "HUDSprite.h"
 #include "HUDTips.h"
-#include "SocialitySpec.h"
 
 namespace {
 
@@ -227,27 +226,6 @@ TEST_F(DlgChatP2PTest, TheButtonsActOnThePartner)
     Press(m_pWindow->m_ui.m_pBtnLog);
     m_pWindow->Show(false);
     EXPECT_FALSE(log->IsVisible());
-}
-
-// Blocking a friend asks first; a window that goes while the box is up
-// (a logout) leaves the request its partner's name all the same.
-TEST_F(DlgChatP2PTest, BlockingAFriendWhoseWindowGoesDuringTheBoxStillNamesThePartner)
-{
-    struct : CSocialitySpec {
-        bool HasRelationByName(std::string_view name, uint32_t mask) override
-        {
-            return name == "Ann" && (mask & 0x2);
-        }
-    } social;
-    g_pSocialitySpec = &social;
-    AnswerBox(1, u"", [this] {
-        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pWindow, true);
-        m_pWindow = nullptr;
-    });
-    Press(m_pWindow->m_ui.m_pBtnBlack);
-    g_pSocialitySpec = nullptr;
-    EXPECT_EQ(m_Boxes.size(), 1u);
-    EXPECT_EQ(SocietyActions(), (std::vector<std::pair<uint32_t, std::string>>{{259, "Ann"}}));
 }
 
 TEST_F(DlgChatP2PTest, TheActivePrivateChatIsTheOneLastShown)

@@ -298,20 +298,6 @@ TEST_F(DlgDaylyAssistantTest, RowsGoByStarsThenHourAndTheFirstThreeModulesGetMed
     EXPECT_TRUE(Stars(0)->GetExpCaption()->IsVisible());
 }
 
-// The list's order is the one the list orders register for the daily
-// assistant: star sums compared unsigned (a negative star from the tables
-// counts as very many), and an hour only from two leading digits.
-TEST_F(DlgDaylyAssistantTest, RowsGoByTheUnsignedStarSumThenTheTwoDigitHour)
-{
-    m_Data.AddType(1, 1, "Later", "08:00", 1, 3, 3);
-    m_Data.AddType(2, 1, "Early", "9:30", 1, 3, 3);
-    m_Data.AddType(3, 1, "Odd", "10:00", 1, -1, 0);
-    for (uint32_t info = 1; info <= 3; ++info)
-        m_Activities.m_List.push_back(Activity(100 + info, info));
-    Notify(INLMSG_ACTIVITY_NOTIFY);
-    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Odd", u"Early", u"Later"}));
-}
-
 TEST_F(DlgDaylyAssistantTest, ActivityRowsShowTheirCountsAndJoinButtonsByState)
 {
     m_Data.AddType(1, 1, "Teleport", "11:00", 1, 1, 1).nKeywordID = kDailyTestKeyword;

@@ -603,42 +603,6 @@ TEST_F(DlgMakeTest, HiddenWindowIsDrawnOnlyWhileAChantRuns)
     EXPECT_EQ(HiddenVisitsOf(m_pMake), 0u);
 }
 
-// The craft skill's slot shows the skill's tip under the pointer: its
-// object finds the spell book entry by the spell id and the entry's node.
-TEST_F(DlgMakeTest, TheCraftSkillShowsItsTipUnderThePointer)
-{
-    SpellTemplate spell{};
-    spell.nSpellId = 9001;
-    spell.iSpellLevel = 2;
-    spell.fExtraValue3 = 300.0f;
-    m_Data.m_Spells[9001] = spell;
-    m_Book.m_bHasSkill = true;
-    m_Book.m_Skill.nSpellId = 9001;
-    m_Book.m_Skill.nNodeId = 31;
-    m_Book.m_Skill.nProficiency = 120;
-    struct : CSpellSpec {
-        const SpellBookRecord* entry = nullptr;
-        const SpellBookRecord* FindSpell(uint32_t spellId, uint32_t nodeId) override
-        {
-            return entry && entry->nSpellId == spellId && entry->nNodeId == nodeId ? entry : nullptr;
-        }
-    } book;
-    book.entry = &m_Book.m_Skill;
-    CSpellSpec* saved = g_pSpellSpec;
-    g_pSpellSpec = &book;
-    m_pMake->Show(true);
-    Notify(INLMSG_SPELL_BOOK);
-    auto* slot = Control<CHUDSlot>("DlgMake_Material_SlotSkill");
-    ASSERT_NE(slot->GetObject(), nullptr);
-    m_pBed->Frame();
-    const HUD_POSITION at = slot->GetScreenPos();
-    m_pBed->MouseMove(at.x + 4, at.y + 4);
-    m_pBed->Frame();
-    EXPECT_TRUE(slot->IsMouseOver());
-    EXPECT_NE(slot->GetTips(), nullptr);
-    g_pSpellSpec = saved;
-}
-
 TEST_F(DlgMakeTest, SkillAndHelp)
 {
     SpellTemplate spell{};

@@ -2,7 +2,6 @@
 // the short form, the upgrade bonuses and attribute values, requirements,
 // suits, reward jewels and stars (one table of edge cases), and the lines of
 // particular item kinds (a second table), all with the echo string table.
-#include "ItemDAO.h"
 #include "ItemHintTestSupport.h"
 
 #include "GuiTextFormats.h"
@@ -464,31 +463,6 @@ TEST_F(ItemHintBuildTest, ARunningCooldownIsATimer)
                               "timeouttext=\"IDS_HINT_ITEM_COOLTIME" +
                               IhDuration(90) + "\" timeprecision=\"2\">IDS_HINT_ITEM_COOLTIME_FMT</Timer></Paragraph>";
     EXPECT_NE(BuildTemplate(450).find(timer), std::string::npos) << BuildTemplate(450);
-}
-
-// The item spec keeps a cooldown under its group, as the server sends it; the
-// tooltip finds it through the template's cooldown group.
-TEST_F(ItemHintBuildTest, TheCooldownOfTheTemplatesGroupIsATimer)
-{
-    ItemTemplate& potion = AddItem(451, "Potion", 3);
-    potion.iCoolTime = 90000;
-    potion.iCoolGruop = 12;
-    CItemDAO items;
-    CItemDAO* saved = g_pItemDAO;
-    g_pItemDAO = &items;
-    CoolInfoEntry record{};
-    record.nValue = 12;
-    record.nTimes[1] = 90000;
-    record.nTimes[2] = 59500;
-    items.SetItemCooldown(record);
-    const std::string timer = "<Paragraph><Timer id=\"-1\" second=\"59\" color=\"0xff00ff00\" fontstyle=\"10000\" "
-                              "timeouttext=\"IDS_HINT_ITEM_COOLTIME" +
-                              IhDuration(90) + "\" timeprecision=\"2\">IDS_HINT_ITEM_COOLTIME_FMT</Timer></Paragraph>";
-    EXPECT_NE(BuildTemplate(451).find(timer), std::string::npos) << BuildTemplate(451);
-    // A cooldown of another group is not the item's.
-    AddItem(452, "Tonic", 3).iCoolTime = 90000;
-    EXPECT_EQ(BuildTemplate(452).find("<Timer"), std::string::npos);
-    g_pItemDAO = saved;
 }
 
 TEST_F(ItemHintBuildTest, ARecipeNestsItsProductOnce)

@@ -22,7 +22,6 @@
 #include "HUDRichLabel.h"
 #include "HUDStringTable.h"
 #include "HUDTips.h"
-#include "EquipCompareTips.h"
 #include "HUDTrumpCard.h"
 #include "PanelPropertyEquipment.h"
 #include "PanelPropertyTrump.h"
@@ -105,26 +104,6 @@ TEST_F(PanelPropertyEquipmentTest, RightClickTakesTheItemOffIntoTheFirstEmptyBag
     m_pBed->RightClick(at.x + 4, at.y + 4);
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(SystemMessageIds(), std::vector<uint32_t>{99});
-}
-
-// A worn item is what other items are compared with: the pointer over it
-// shows its own tip, not a comparison row that repeats it.
-TEST_F(PanelPropertyEquipmentTest, AWornItemShowsItsOwnTipUnderThePointer)
-{
-    m_PropertyData.AddItem(100, 1, 0);
-    m_Items.Put(1, 0, 100, "sword");
-    m_Items.Put(1, 19, 0);
-    ContainerUpdate(1);
-    m_pDialog->ShowTab(DlgProperty::TAB_EQUIPMENT);
-    m_pBed->Frame();
-    CHUDSlot* slot = m_pPanel->GetSlot(0);
-    ASSERT_NE(slot->GetObject(), nullptr);
-    const HUD_POSITION at = slot->GetScreenPos();
-    m_pBed->MouseMove(at.x + 4, at.y + 4);
-    m_pBed->Frame();
-    ASSERT_TRUE(slot->IsMouseOver());
-    ASSERT_NE(slot->GetTips(), nullptr);
-    EXPECT_EQ(dynamic_cast<CEquipCompareTips*>(slot->GetTips()), nullptr);
 }
 
 TEST_F(PanelPropertyEquipmentTest, TalismanSlotsOpenByTheCharacterRecord)

@@ -10,10 +10,6 @@
 #include "SystemMessenger.h"
 #include "PacketBuffer.h"
 #include "SystemReportMessages.h"
-#include "ChatClanMessages.h"
-#include "MessageQueue.h"
-#include "NetSession.h"
-#include "SpecDispatcher.h"
 
 namespace {
 
@@ -129,23 +125,6 @@ TEST_F(MessengerTest, UnknownCodesAndEmptyTexts)
     EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
 }
 
-// Seven codes of the built-in table have no text: neither the game's own
-// call nor a server's message shows anything for them.
-TEST_F(MessengerTest, TheCodesWithoutATextShowNothing)
-{
-    for (int32_t code : {10097, 10200, 15261, 15262, 15285, 10164, 10094}) {
-        SCOPED_TRACE(code);
-        const std::string* text = Messenger().FindBuiltInText(code);
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(*text, "");
-        Messenger().ShowSystemMessage(uint32_t(code));
-        SystemErrorParams params;
-        params.nMessageId = uint32_t(code);
-        Messenger().ShowSystemErrorMessage(params);
-        EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
-    }
-}
-
 TEST_F(MessengerTest, AnErrorRecordMakesItASystemBulletin)
 {
     FakeTemplate tables;
@@ -251,63 +230,6 @@ TEST_F(MessengerTest, AReceivedSystemErrorMessageIsShown)
     m_Engine.ClearRecordedMessages();
     EXPECT_EQ(Messenger().OnPacket(INLMSG_GS2C_SYSTEM_ERRORMESSAGE, shortBuffer), 1);
     EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
-}
-
-// A bulletin of the chat server's list 0 comes in the code page and is shown
-// at once as a bottom prompt: in UTF-8, as every prompt.
-TEST_F(MessengerTest, AServersBulletinTextGoesAsABottomPromptInUtf8)
-{
-    Messenger();
-    WriteGameFolder();
-    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
-    OpenGameConnectionForTest();
-    m_Engine.ClearRecordedMessages();
-    // NotifyBulletin {u32 operation 0, u16 count 1, entry {u32 id, text,
-    // u32 kind 0, 2 x u32, u32 colour style, u32 font style, u32 fixed,
-    // u32 interval}} as the server sends it.
-    const std::string text = Gbk("服务器将于十分钟后维护");
-    auto* buffer = new CPacketBuffer();
-    ASSERT_TRUE(buffer->InitForSend(int32_t(PACKET_HEADER_SIZE + 64 + text.size()), NotifyBulletin::kId, 0));
-    buffer->AppendU32(0);
-    buffer->AppendU16(1);
-    buffer->AppendU32(12);
-    buffer->AppendString(text);
-    for (uint32_t v : {0u, 0u, 0u, 0u, 0u, 0u, 0u})
-        buffer->AppendU32(v);
-    StoreLE16(buffer->GetData() + PACKET_HDR_SIZE, uint16_t(buffer->GetLength()));
-    buffer->Rewind();
-    buffer->Skip(PACKET_HEADER_SIZE);
-    GetSpecDispatcher()->GetSession()->GetIncomingQueue()->Push(buffer);
-    GetSpecDispatcher()->PumpPackets();
-    const auto sent = Sent(EMessageRoute::ToClient);
-    std::vector<CRecordedMessage> prompts;
-    for (const CRecordedMessage& message : sent)
-        if (message.GetEventId() == uint32_t(INLMSG_GS2C_BOTTOM_PROMPT))
-            prompts.push_back(message);
-    ASSERT_EQ(prompts.size(), 1u);
-    ExpectPrompt(prompts[0], "服务器将于十分钟后维护");
-
-    // A system bulletin of the chat server {u32, u32, u32, text, u32} goes
-    // on in UTF-8 too: its place flags may put it into the prompt.
-    m_Engine.ClearRecordedMessages();
-    auto* bulletin = new CPacketBuffer();
-    ASSERT_TRUE(bulletin->InitForSend(int32_t(PACKET_HEADER_SIZE + 64 + text.size()), SystemBulletinNotify::kId, 0));
-    for (uint32_t v : {10001u, uint32_t(-1), 1u})
-        bulletin->AppendU32(v);
-    bulletin->AppendString(text);
-    bulletin->AppendU32(0);
-    StoreLE16(bulletin->GetData() + PACKET_HDR_SIZE, uint16_t(bulletin->GetLength()));
-    bulletin->Rewind();
-    bulletin->Skip(PACKET_HEADER_SIZE);
-    GetSpecDispatcher()->GetSession()->GetIncomingQueue()->Push(bulletin);
-    GetSpecDispatcher()->PumpPackets();
-    std::vector<CRecordedMessage> bulletins;
-    for (const CRecordedMessage& message : Sent(EMessageRoute::ToClient))
-        if (message.GetEventId() == uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
-            bulletins.push_back(message);
-    ASSERT_EQ(bulletins.size(), 1u);
-    EXPECT_EQ(RecordedText(bulletins[0], 160), "服务器将于十分钟后维护");
-    Shell().OnServerTerm();
 }
 
 TEST_F(MessengerTest, PromptsAreFormattedAndNullIsNothing)

@@ -44,12 +44,8 @@ void CSystemMessenger::ShowSystemText(const char* text)
 {
     if (!text)
         return;
-    // The server's text comes in the code page; the prompt reads UTF-8.
-    std::string utf8(text, strnlen(text, kMaxText));
-    AnsiToUtf8(utf8);
-    if (utf8.size() > kMaxText)
-        utf8.resize(Utf8FitLength(utf8.data(), utf8.size(), kMaxText));
-    SendBottomPrompt(utf8.c_str(), 10000, -1);
+    std::string cut(text, strnlen(text, kMaxText));
+    SendBottomPrompt(cut.c_str(), 10000, -1);
 }
 
 void CSystemMessenger::ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count)

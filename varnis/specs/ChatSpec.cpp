@@ -1,6 +1,5 @@
 // The chat spec.
 #include "ChatSpec.h"
-#include "KyvText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -365,15 +364,11 @@ int CChatSpec::OnChatErrorInfo(CPacketBuffer* buffer)
 int CChatSpec::OnSystemBulletin(CPacketBuffer* buffer)
 {
     SystemBulletinNotify message(buffer);
-    // The client reads a system bulletin's text as UTF-8, as the data tables
-    // hold it; the chat server's comes in the code page.
-    std::string text = message.strText;
-    AnsiToUtf8(text);
     CClientNotify(INLMSG_SYSTEM_BULLETIN_NOTIFY)
         .U32(message.nValue1)
         .U32(message.nValue2)
         .U32(message.nValue3)
-        .Text(text.c_str())
+        .Text(message.strText.c_str())
         .U32(message.nValue4)
         .Send(0);
     return 1;

@@ -299,21 +299,6 @@ void CChatMgr::DestroyMenus()
     m_PrivateActivity.clear();
 }
 
-void CChatMgr::LeavePrivateChats()
-{
-    // The windows go with the chat before their own logout handlers would
-    // run: each tells the server now that its chat was left. Each is found
-    // again by its name, as hiding one runs the screen's handlers.
-    std::vector<std::string> names;
-    for (const auto& entry : m_PrivateWindows)
-        names.push_back(entry.first);
-    for (const std::string& name : names) {
-        auto found = m_PrivateWindows.find(name);
-        if (found != m_PrivateWindows.end() && found->second)
-            found->second->Leave();
-    }
-}
-
 void CChatMgr::ClearChat()
 {
     if (m_pTopView)
@@ -885,7 +870,6 @@ uint32_t CChatMgr::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_S2C_PLAYER_LOGOUT:
         SaveSettings();
-        LeavePrivateChats();
         ClearChat();
         return 1;
     case INLMSG_CHARCREATE_SUCCESS:

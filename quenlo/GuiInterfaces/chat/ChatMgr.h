@@ -119,8 +119,6 @@ public:
     int Load();
     void DestroyMenus();
     void ClearChat();
-    // Each private chat still open tells the server it was left.
-    void LeavePrivateChats();
     void SaveSettings();
     void LoadSettings();
     // The account has logged in: its profile holds the chat settings.

@@ -128,10 +128,6 @@ public:
         CHUDButton* m_pBtnBlack = nullptr;
     } m_ui;
 
-    // Tells the server the chat was left when the window is shown or in the
-    // bar of minimised chats; hides and empties it (a logout).
-    void Leave();
-
 private:
     void OnWatching(CHUDMessage* message);
     void OnFriend(CHUDMessage* message);
@@ -144,6 +140,7 @@ private:
     void OnMin(CHUDMessage* message);
     void OnTextChanged(CHUDMessage* message);
     uint32_t OnLoginEvent(uint32_t eventId, IMessageReader* reader);
+    void Leave();
 
     std::string m_Partner;
     std::list<std::string> m_History;

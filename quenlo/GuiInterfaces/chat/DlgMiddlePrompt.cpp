@@ -134,18 +134,16 @@ void DlgMiddlePrompt::OnSystemBulletin(IMessageReader* reader)
     // Messages the client raises itself end before the extra value.
     const int32_t extra = int32_t(reader->ReadBits(32));
     const uint32_t colour = StyleColour(style, 0xFFFF0000u);
-    // The text is UTF-8: a data table's, or the chat server's converted by
-    // the chat spec.
     if ((place & kPlaceSystemPrompt) && g_pDlgSystemPrompt)
         g_pDlgSystemPrompt->AddTextA(text.c_str(), colour);
-    if (place & kPlaceMiddlePrompt) {
-        std::u16string wide;
-        StringToWide(text, wide, true);
-        AddMessage(wide, colour);
-    }
+    if (place & kPlaceMiddlePrompt)
+        AddMessageA(text.c_str(), colour);
     if (place & kPlaceChat) {
-        // Server text enters the markup escaped.
-        std::string utf8 = text;
+        // Server text enters the markup escaped, as UTF-8.
+        std::u16string wide;
+        StringToWide(text, wide, false);
+        std::string utf8;
+        WideToMultiByte(wide.c_str(), utf8, true);
         XmlEscape(utf8);
         CRichTextBuilder builder;
         builder.AppendString(utf8.c_str(), colour, kChatFontStyle);
@@ -177,10 +175,6 @@ void DlgMiddlePrompt::OnBulletinUpdate()
     if (const BulletinEntry* fixed = g_pChatSpec->GetActiveChannel(kBulletinList)) {
         std::u16string wide;
         StringToWide(fixed->strText, wide, false);
-        // The messages' clocks stand still while a fixed text shows; one
-        // fixed text replacing another keeps the pause that began first.
-        if (m_pRoller->GetFixedText().empty())
-            m_pRoller->Pause();
         m_pRoller->SetFixedText(wide, StyleColour(int32_t(fixed->nColourStyle), 0xFFFFFFFFu));
         DeleteTimers();
         return;

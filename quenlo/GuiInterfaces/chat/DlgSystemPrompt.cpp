@@ -166,20 +166,17 @@ void DlgSystemPrompt::ScrollToEnd()
 
 void DlgSystemPrompt::AddText(const std::u16string& text, uint32_t colour)
 {
-    std::string utf8;
-    WideToMultiByte(text.c_str(), utf8, true);
-    AddTextA(utf8.c_str(), colour);
+    std::string narrow;
+    WideToMultiByte(text.c_str(), narrow, false);
+    AddTextA(narrow.c_str(), colour);
 }
 
 void DlgSystemPrompt::AddTextA(const char* text, uint32_t colour)
 {
     if (!m_pText || !text)
         return;
-    // Every sender hands the prompt UTF-8 (the system messages, the windows'
-    // formatted texts, the data tables' texts); code-page texts are converted
-    // where they are sent.
     std::string document;
-    TextToRichMarkup(document, 0, text, 1, colour, kTextFontStyle);
+    TextToRichMarkup(document, 0, text, 0, colour, kTextFontStyle);
     m_pText->AppendContent(document);
     Layout();
     if (m_pScrollBar->IsVisible() && !m_pScrollBar->IsAtEnd())
@@ -248,12 +245,8 @@ void DlgSystemPrompt::OnTimer(CTimer* timer)
 {
     if (!g_pChatSpec || !timer)
         return;
-    if (const BulletinEntry* entry = g_pChatSpec->FindChannel(kBulletinList, timer->GetUserData())) {
-        // The server's bulletins come in the code page.
-        std::string utf8 = entry->strText;
-        AnsiToUtf8(utf8);
-        AddTextA(utf8.c_str(), StyleColour(int32_t(entry->nColourStyle)));
-    }
+    if (const BulletinEntry* entry = g_pChatSpec->FindChannel(kBulletinList, timer->GetUserData()))
+        AddTextA(entry->strText.c_str(), StyleColour(int32_t(entry->nColourStyle)));
 }
 
 uint32_t DlgSystemPrompt::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)

@@ -2,7 +2,6 @@
 
 #include <DataRecords.h>
 
-#include "GuiServices.h"
 #include "BagItemActions.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
@@ -625,7 +624,7 @@ void DlgPackage::RefreshCooldowns()
         if (!sweep)
             continue;
         float total = 0.0f, elapsed = 0.0f;
-        if (CItemDAO::IsValidItem(bag[i]) && GetItemCooldown(total, elapsed, bag[i].nTemplateId)) {
+        if (CItemDAO::IsValidItem(bag[i]) && g_pItemDAO->GetItemCooldown(&total, &elapsed, bag[i].nTemplateId)) {
             sweep->SetPlayTime(total);
             sweep->SetElapsedOffset(elapsed);
             sweep->Restart();

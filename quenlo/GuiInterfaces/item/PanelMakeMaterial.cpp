@@ -561,8 +561,7 @@ void PanelMakeMaterial::ShowSkill()
         return;
     }
     const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(skill->nSpellId) : nullptr;
-    // A learnt skill's tip finds its spell book entry by spell id and node.
-    m_pSlotSkill->SetObject(CreateSkillSlotObject(skill->nSpellId, skill->nNodeId));
+    m_pSlotSkill->SetObject(CreateSkillSlotObject(skill->nSpellId, spell ? uint32_t(spell->iSpellLevel) : 0));
     if (!spell)
         return;
     const int32_t proficiency = int32_t(skill->nProficiency);

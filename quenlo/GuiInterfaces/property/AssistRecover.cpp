@@ -7,7 +7,6 @@
 
 #include <DataRecords.h>
 
-#include "GuiServices.h"
 #include "BagItemActions.h"
 #include "CharData.h"
 #include "DataTemplate.h"
@@ -173,7 +172,7 @@ bool CAssistRecover::UseItem(size_t entry)
         return false;
     }
     float total = 0.0f, elapsed = 0.0f;
-    const bool cooling = GetItemCooldown(total, elapsed, data->nTemplateId) != 0;
+    const bool cooling = g_pItemDAO->GetItemCooldown(&total, &elapsed, data->nTemplateId) != 0;
     if (!item || (cooling && total > kRecoverEpsilon))
         return false;
     m_fLastUse[entry] = now;

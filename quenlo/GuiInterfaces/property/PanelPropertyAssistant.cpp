@@ -5,7 +5,6 @@
 
 #include <DataRecords.h>
 
-#include "GuiServices.h"
 #include "Base64.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
@@ -581,7 +580,7 @@ void PanelPropertyAssistant::ShowRecoverCooldowns()
         if (!mark || !templateId || g_pItemDAO->CountItemsByTemplate(CItemDAO::kContainerBag, templateId, 0) == 0)
             continue;
         float total = 0.0f, elapsed = 0.0f;
-        if (!GetItemCooldown(total, elapsed, templateId))
+        if (!g_pItemDAO->GetItemCooldown(&total, &elapsed, templateId))
             continue;
         mark->SetPlayTime(total);
         mark->SetElapsedOffset(elapsed);

@@ -313,8 +313,6 @@ int PanelPropertyEquipment::OnInitPanel()
         slot->SetSlotIndex(i);
         // Where a bag item dropped here goes: the worn position.
         SetSlotPlace(slot, kWornContainer, i);
-        // A worn item is what others are compared with: it shows its own tip.
-        slot->SetTipsMode(1);
         slot->AddEventHandler(this, kSlotEventRightClick, [this, i](CHUDMessage*) {
             if (m_pSlotEquit[i]->GetObject())
                 TakeOff(i);

@@ -35,7 +35,6 @@
 #include "InlMsg.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
-#include "ListSortOrders.h"
 #include "LoginProfiles.h"
 #include "ObjectBankMgr.h"
 #include "PanelDaylyAssistantStarLevel.h"
@@ -138,6 +137,38 @@ const HUDColorStyle* DailyColour(int32_t id)
     return GetHUDRes()->GetColorStyle(id);
 }
 
+// The row's record, kept in its time cell (column 1).
+const ActivityTypeTemplate* DailyRowRecord(CHUDLVItem* head)
+{
+    CHUDLVItem* time = head ? head->GetNextCell() : nullptr;
+    return time ? time->GetUserObject<const ActivityTypeTemplate>() : nullptr;
+}
+
+// The start hour of szTime (its first two characters); an all-day text
+// counts as 0.
+int32_t DailyStartHour(const ActivityTypeTemplate& record)
+{
+    const std::u16string time = DailyWide(record.szTime, sizeof(record.szTime));
+    if (time == GetHUDString("IDS_DLGGUIDEDAILY_ALL_DAY"))
+        return 0;
+    char digits[3] = {record.szTime[0], record.szTime[0] ? record.szTime[1] : '\0', '\0'};
+    return int32_t(std::strtol(digits, nullptr, 10));
+}
+
+// More stars first; equal sums by the start hour; rows without a record last.
+bool DailyRowOrder(CHUDLVItem* a, CHUDLVItem* b)
+{
+    const ActivityTypeTemplate* left = DailyRowRecord(a);
+    const ActivityTypeTemplate* right = DailyRowRecord(b);
+    if (!left || !right)
+        return left && !right;
+    const int32_t leftStars = left->iExperienceStar + left->iItemStar;
+    const int32_t rightStars = right->iExperienceStar + right->iItemStar;
+    if (leftStars != rightStars)
+        return leftStars > rightStars;
+    return DailyStartHour(*left) < DailyStartHour(*right);
+}
+
 } // namespace
 
 DlgDaylyAssistant::DlgDaylyAssistant() : CHUDDialog(nullptr, -1, HUD_RECT())
@@ -175,7 +206,7 @@ int DlgDaylyAssistant::OnInitDialog()
         !DailyBind(*this, "DlgGuideDaily_Btn", m_ui.m_pBtnClose, "m_ui.m_pBtnClose", __LINE__) ||
         !DailyBind(*this, "DlgGuideDaily_Btn1", m_ui.m_pBtnStyle, "m_ui.m_pBtnStyle", __LINE__))
         return 0;
-    m_ui.m_pLstv->SetColumnSortFunc(1, DailyActivityOrders[1]);
+    m_ui.m_pLstv->SetColumnSortFunc(1, &DailyRowOrder);
     m_ui.m_pLstv->AddEventHandler(this, kDailyEventSelect, [this](CHUDMessage*) { FillDetail(); });
     m_ui.m_pRblNpc->AddEventHandler(this, kDailyEventLink, [](CHUDMessage* message) {
         auto* link = dynamic_cast<CHUDStringMessage*>(message);

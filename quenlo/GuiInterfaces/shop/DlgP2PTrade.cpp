@@ -8,7 +8,6 @@
 
 #include <DataRecords.h>
 
-#include "GuiServices.h"
 #include "BagItemActions.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
@@ -446,7 +445,7 @@ void DlgP2PTrade::RefreshCooldowns()
         CHUDSprite* sweep = object && object->GetKind() == kSlotItem ? object->GetMarkSprite() : nullptr;
         const ItemImage* item = TradeItem(kContainerSelf, uint32_t(n));
         float total = 0.0f, elapsed = 0.0f;
-        if (!sweep || !item || !GetItemCooldown(total, elapsed, item->nTemplateId))
+        if (!sweep || !item || !g_pItemDAO->GetItemCooldown(&total, &elapsed, item->nTemplateId))
             continue;
         sweep->SetPlayTime(total);
         sweep->SetElapsedOffset(elapsed);

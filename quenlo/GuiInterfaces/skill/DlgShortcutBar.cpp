@@ -5,7 +5,6 @@
 
 #include <DataRecords.h>
 
-#include "GuiServices.h"
 #include "BuffSpec.h"
 #include "CharData.h"
 #include "ClientHUDBinding.h"
@@ -587,7 +586,7 @@ void DlgShortcutBar::RefreshItemCooldowns()
         CHUDSprite* sprite = object ? object->GetMarkSprite() : nullptr;
         float total = 0.0f;
         float elapsed = 0.0f;
-        if (!sprite || !GetItemCooldown(total, elapsed, templateId))
+        if (!sprite || !g_pItemDAO->GetItemCooldown(&total, &elapsed, templateId))
             continue;
         sprite->SetPlayTime(total);
         sprite->SetElapsedOffset(elapsed);
