@@ -23,10 +23,11 @@ protected:
         m_Player.m_hHandle = m_Engine.CreateTestObject("player");
     }
     // The key lists played on the player's engine object: per message the
-    // keys as (mode, name, value).
+    // keys as (mode, first name, second name, value).
     struct Key {
         uint32_t mode;
-        uint32_t name;
+        uint32_t first;
+        uint32_t second;
         int32_t value;
         bool operator==(const Key&) const = default;
     };
@@ -42,7 +43,7 @@ protected:
             for (uint32_t i = 0; i < count; ++i) {
                 const uint32_t at = 64 + i * 128;
                 keys.push_back({RecordedU32(message, at), RecordedU32(message, at + 32),
-                                int32_t(RecordedU32(message, at + 96))});
+                                RecordedU32(message, at + 64), int32_t(RecordedU32(message, at + 96))});
             }
             out.push_back(keys);
         }
@@ -51,7 +52,7 @@ protected:
     Key Stand() const
     {
         const AnimationKeyRecord* stand = GetStandardAnimKey(3, false);
-        return {stand->nMode, stand->nFirstName, stand->nValue};
+        return {stand->nMode, stand->nFirstName, stand->nSecondName, stand->nValue};
     }
     void SetActs(uint32_t id, const char* begin, const char* going, const char* end, int32_t flag)
     {
@@ -129,8 +130,9 @@ TEST_F(ActionSpecTest, KeyListsFromTheTemplate)
         int result;
         std::vector<Key> keys; // empty: nothing played
     } cases[] = {
-        {1, 1, {{8, bow, 0}, {8, bowing, 0}, {8, unknown, 0}, Stand()}},
-        {2, 1, {{10, dance, 0}, Stand()}},
+        // Types 8 and 10 play their second name.
+        {1, 1, {{8, 0, bow, 0}, {8, 0, bowing, 0}, {8, 0, unknown, 0}, Stand()}},
+        {2, 1, {{10, 0, dance, 0}, Stand()}},
         {3, 0, {}},        // no template
         {0, 1, {Stand()}}, // emotion 0: the stand key alone
     };

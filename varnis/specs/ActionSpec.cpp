@@ -191,9 +191,10 @@ void BuildEmotionKeys(std::vector<AnimationKeyRecord>& keys, uint32_t emotionId,
         const std::string name(*field, strnlen(*field, sizeof(*field)));
         if (name.empty())
             continue;
+        // Types 8 and 10 play their second name; the first stays empty.
         AnimationKeyRecord key;
         key.nMode = kKeyOnce;
-        key.nFirstName = InternAnimationName(name.c_str());
+        key.nSecondName = InternAnimationName(name.c_str());
         key.nValue = int32_t(AnimationLength(object, name.c_str()));
         keys.push_back(key);
     }
