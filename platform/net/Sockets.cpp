@@ -12,7 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <unordered_map>
 
 // Below, the names are POSIX's own again.
@@ -757,4 +763,81 @@ extern "C" int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, LPWSANETWORKEVENTS
 extern "C" DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll, DWORD timeout, BOOL)
 {
     return kyv::WaitObjects(count, events, waitAll != FALSE, timeout);
+}
+
+namespace {
+
+// One look-up, shared by the thread that makes it and the caller that may
+// stop waiting for it.
+struct ResolveState {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    int result = -1;
+    uint32_t address = 0;
+    uint16_t port = 0;
+};
+
+void ResolveInto(const std::string& host, const std::string& service, ResolveState& state)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    int result = -1;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0 && found && found->ai_addr) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+        address = in->sin_addr.s_addr;
+        port = in->sin_port;
+        result = 0;
+    }
+    if (found)
+        ::freeaddrinfo(found);
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.result = result;
+    state.address = address;
+    state.port = port;
+    state.finished = true;
+    state.done.notify_all();
+}
+
+} // namespace
+
+int KyvResolveIPv4(const char* host, const char* service, const std::atomic<bool>* stop, uint32_t* address,
+                   uint16_t* port)
+{
+    if (!host || !service || !address || !port)
+        return -1;
+    auto state = std::make_shared<ResolveState>();
+    const bool numeric = [&] {
+        in_addr parsed{};
+        return ::inet_pton(AF_INET, host, &parsed) == 1;
+    }();
+    if (numeric || !stop) {
+        // A dotted address resolves at once; without a stop flag there is
+        // nothing to wait for beside the look-up.
+        ResolveInto(host, service, *state);
+    } else {
+        try {
+            std::thread([state, name = std::string(host), wanted = std::string(service)] {
+                ResolveInto(name, wanted, *state);
+            }).detach();
+        } catch (const std::system_error&) {
+            ResolveInto(host, service, *state);
+        }
+    }
+    std::unique_lock<std::mutex> lock(state->lock);
+    while (!state->finished) {
+        if (stop && stop->load())
+            return 1;
+        state->done.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    if (state->result != 0)
+        return -1;
+    *address = state->address;
+    *port = state->port;
+    return 0;
 }

@@ -10,7 +10,11 @@
 #include "DrippingServer.h"
 #include "FreedSecretWatch.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -452,6 +456,72 @@ TEST(SessionStop, ReturnsWhileAServerDripsItsHandshake)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(server.Accepted());
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto start = std::chrono::steady_clock::now();
+        session.StopThread();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_FALSE(session.IsRunning());
+    }
+    WSACleanup();
+}
+
+// A listener whose accept queue is full: the system drops every further
+// connect attempt, so a connect to it waits until the system gives up.
+class CFullListener {
+public:
+    CFullListener()
+    {
+        m_Listener = (::socket)(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_nPort = ntohs(address.sin_port);
+        ::listen(m_Listener, 0);
+        // Connections that are never accepted, until one of them hangs.
+        for (int i = 0; i < 16 && !m_bFull; ++i) {
+            const int fd = (::socket)(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_Clients.push_back(fd);
+            if ((::connect)(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+                continue;
+            pollfd wait{fd, POLLOUT, 0};
+            m_bFull = ::poll(&wait, 1, 300) == 0;
+        }
+    }
+    ~CFullListener()
+    {
+        for (int fd : m_Clients)
+            ::close(fd);
+        ::close(m_Listener);
+    }
+    bool IsFull() const { return m_bFull; }
+    uint16_t GetPort() const { return m_nPort; }
+
+private:
+    int m_Listener = -1;
+    uint16_t m_nPort = 0;
+    bool m_bFull = false;
+    std::vector<int> m_Clients;
+};
+
+// Stopping the session never waits on a connect: one to a server that
+// drops the attempt is broken off at once.
+TEST(SessionStop, ReturnsWhileAConnectWaitsOnAServerThatDropsIt)
+{
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    {
+        CFullListener server;
+        ASSERT_TRUE(server.IsFull());
+        CNetSession session;
+        session.StartThread();
+        const OpenConnectCommand command(0, "127.0.0.1", std::to_string(server.GetPort()), CONNECT_KIND_LOGIN);
+        CPacketBuffer* copy = command.GetBuffer()->Clone();
+        copy->Rewind();
+        session.GetOutgoingQueue()->Push(copy);
+        session.GetOutgoingQueue()->Signal();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto start = std::chrono::steady_clock::now();
         session.StopThread();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));

@@ -49,12 +49,50 @@ int AuthClientHandler::Connect(uint32_t address, uint16_t port)
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = address;
     target.sin_port = port;
-    if (connect(m_Socket, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) != 0)
+    // The connect runs without blocking, so that a stop ends the wait for a
+    // server that drops the attempt at once instead of after the system's
+    // time-out.
+    u_long nonBlocking = 1;
+    if (ioctlsocket(m_Socket, FIONBIO, &nonBlocking) != 0)
+        return -1;
+    if (connect(m_Socket, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) != 0) {
+        if (WSAGetLastError() != WSAEWOULDBLOCK || !WaitConnected())
+            return -1;
+    }
+    u_long blocking = 0;
+    if (ioctlsocket(m_Socket, FIONBIO, &blocking) != 0)
         return -1;
     const int one = 1;
     setsockopt(m_Socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof(one));
     m_bConnected = true;
     return 0;
+}
+
+bool AuthClientHandler::WaitConnected()
+{
+    for (;;) {
+        if (m_pStop && m_pStop->load()) {
+            WSASetLastError(WSAEINTR);
+            return false;
+        }
+        fd_set writeSet;
+        fd_set failedSet;
+        FD_ZERO(&writeSet);
+        FD_ZERO(&failedSet);
+        FD_SET(m_Socket, &writeSet);
+        FD_SET(m_Socket, &failedSet);
+        timeval timeout{};
+        timeout.tv_usec = kStopPollMs * 1000;
+        const int ready = select(0, nullptr, &writeSet, &failedSet, &timeout);
+        if (ready < 0)
+            return false;
+        if (FD_ISSET(m_Socket, &failedSet)) {
+            WSASetLastError(WSAECONNREFUSED);
+            return false;
+        }
+        if (FD_ISSET(m_Socket, &writeSet))
+            return true;
+    }
 }
 
 bool AuthClientHandler::WaitReadable(int waitMs)
@@ -334,21 +372,16 @@ int WeskConnection::ConnectAddress(uint32_t address, uint16_t port, int handshak
 
 int WeskConnection::Connect(const char* host, const char* port, int handshake)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    if (!host || !port || getaddrinfo(host, port, &hints, &found) != 0 || !found) {
-        if (found)
-            freeaddrinfo(found);
+    // The look-up may wait long on a resolver that does not answer: a stop
+    // ends it.
+    uint32_t address = 0;
+    uint16_t netPort = 0;
+    if (KyvResolveIPv4(host, port, m_pStop, &address, &netPort) != 0) {
         m_nState = WESK_STATE_UNRESOLVED;
         return -1;
     }
-    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-    m_nAddress = address->sin_addr.s_addr;
-    m_nPort = address->sin_port;
-    freeaddrinfo(found);
+    m_nAddress = address;
+    m_nPort = netPort;
     return Open(handshake);
 }
 

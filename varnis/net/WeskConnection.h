@@ -102,6 +102,8 @@ public:
 private:
     // Up to waitMs, never past the handshake's deadline or a stop.
     bool WaitReadable(int waitMs);
+    // Until a connect under way ends, or a stop; true when it connected.
+    bool WaitConnected();
     int HandshakeSteps();
     // The handshake's bytes hold the cipher key: wiped once the key is taken.
     void WipeHandshake();

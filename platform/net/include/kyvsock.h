@@ -14,6 +14,8 @@
 
 #include "kyvwin.h"
 
+#include <atomic>
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -211,3 +213,13 @@ KYVWIN_API int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, LPWSANETWORKEVENTS
 KYVWIN_API DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll, DWORD timeout,
                                           BOOL alertable);
 }
+
+// Resolves a host name (or a dotted address) and a port for an IPv4 stream
+// socket, as getaddrinfo would: *address and *port in network order. A name
+// look-up may wait long on a resolver that does not answer; the caller's
+// stop flag (may be null) ends the wait within a few milliseconds, and the
+// look-up then finishes on a thread of its own, touching nothing of the
+// caller's. 0 when resolved, 1 when stopped, -1 when the name does not
+// resolve.
+KYVWIN_API int KyvResolveIPv4(const char* host, const char* service, const std::atomic<bool>* stop,
+                              uint32_t* address, uint16_t* port);
