@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "../objects/KeyTestData.h"
+#include "CharRecords.h"
 #include "../objects/ObjectMgrTestSupport.h"
 #include "Attachment.h"
 #include "MiscSpec.h"
@@ -61,6 +63,44 @@ TEST_F(ServerCommandsTest, CreateModelMakesAnAttachmentAtTheMainPlayer)
         files.push_back(m_Engine.GetObjectModelFile(attachment->GetHandle()));
     }
     EXPECT_EQ(files, (std::vector<std::string>{"Models\\Item\\helm.ltb", "Models\\Item\\box.ltb"}));
+}
+
+// The object filed under the active-model id 0 steps its added effect
+// through the equipment attributes' glows, one per call.
+TEST_F(ServerCommandsTest, ChangeMagicFxStepsTheAddedEffectOfTheActiveModel)
+{
+    KeyTestData tables;
+    tables.AddAttachment(40, "Models\\Active\\crystal.ltb");
+    tables.AddModelTemplate(77, 40);
+    tables.AddEquipAttr(425, "glow_first");
+    tables.AddEquipAttr(426, "glow_second");
+    g_pDataTemplate = &tables;
+    ModelInfoEntry record;
+    record.nValue3 = 77;
+    CGameObjectBase* model = m_pMgr->AddActiveModel(0, record);
+    ASSERT_NE(model, nullptr);
+    // Socket effects as the clients near the object get them: {u8 kind,
+    // object, effect, part}.
+    auto effects = [&] {
+        std::vector<std::string> seen;
+        for (const CRecordedMessage& message : Sent(EMessageRoute::Positional)) {
+            BitCursor read(message);
+            const uint32_t kind = read.U(8);
+            if (kind != 103 && kind != 104)
+                continue;
+            read.U(32);
+            const std::string effect = read.S();
+            seen.push_back((kind == 103 ? "add " : "remove ") + effect + " " + read.S());
+        }
+        m_Engine.ClearRecordedMessages();
+        return seen;
+    };
+    effects();
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("ChangeMagicFx"));
+    EXPECT_EQ(effects(), (std::vector<std::string>{"add glow_first fx_add_"}));
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("ChangeMagicFx"));
+    EXPECT_EQ(effects(), (std::vector<std::string>{"remove glow_first fx_add_", "add glow_second fx_add_"}));
+    g_pDataTemplate = &m_Data;
 }
 
 TEST_F(ServerCommandsTest, CreateNpcMakesNumberedTestNpcsAtTheMainPlayer)

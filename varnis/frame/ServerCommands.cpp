@@ -395,14 +395,13 @@ void CmdFriendLargess(int, char**)
         g_pFriendLargess->RunTest();
 }
 
-// Steps the add glow of the model filed under the active-model id 0 through
-// the equipment attributes, one per call, from 425 on.
+// Steps the added effect of the object filed under the active-model id 0
+// through the equipment attributes, one per call, from 425 on.
 void CmdChangeMagicFx(int, char**)
 {
     static int32_t s_nEffect = 425;
-    CGameObjectBase* object = g_pServerObjectMgr ? g_pServerObjectMgr->GetActiveModelObject(0) : nullptr;
-    if (auto* attachment = dynamic_cast<CAttachment*>(object)) {
-        attachment->SetAddGlow(uint32_t(s_nEffect));
+    if (CGameObjectBase* object = g_pServerObjectMgr ? g_pServerObjectMgr->GetActiveModelObject(0) : nullptr) {
+        object->SetAddedEffect(uint32_t(s_nEffect));
         ++s_nEffect;
     }
 }

@@ -61,6 +61,10 @@ public:
     virtual void SetRotation(const LTRotation& rotation);
     virtual int32_t FaceObject(CGameObjectBase* other);
     virtual void SetVisible(bool visible);
+    // Replaces the object's added effect (the socket effects of the part
+    // "fx_add_": the glow of an equipment attribute) by that of the
+    // attribute; 0 changes nothing.
+    virtual void SetAddedEffect(uint32_t attributeId);
     virtual LTRESULT SetShadow(bool shadow);
     virtual int32_t SetRenderStyles(const char* style0, const char* style1);
     virtual int32_t SetScale(const LTVector& scale);
@@ -206,6 +210,7 @@ protected:
     float m_fBaseScale = 1.0f;
     float m_fProbeFactor = 1.0f;
     std::vector<std::string> m_LoopedEffects;
+    uint32_t m_nAddedEffect = 0;
 };
 
 // The ground point under the object at a position: the position itself when

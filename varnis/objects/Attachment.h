@@ -16,6 +16,8 @@ public:
 
     uint32_t GetObjectKind() override { return kObjectKindAttachment; }
     void SetVisible(bool visible) override;
+    // An attachment's added effect is its add glow.
+    void SetAddedEffect(uint32_t attributeId) override { SetAddGlow(attributeId); }
     int32_t OnObjectMessageId(uint32_t messageId, HOBJECT sender, IMessageReader* message) override;
 
     void SetSocketIndex(int32_t index) { m_nSocketIndex = index; }

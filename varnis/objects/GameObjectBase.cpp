@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "BuffHandler.h"
+#include "DataTemplate.h"
 #include "EngineInterfaces.h"
 #include "MoveCommand.h"
 #include "Movement.h"
@@ -186,6 +187,33 @@ int32_t CGameObjectBase::FaceObject(CGameObjectBase* other)
     RotationFromDirection(rotation, Normalised(LTVector(d.x, 0.0f, d.z)));
     SetRotation(rotation);
     return 1;
+}
+
+namespace {
+
+// The glow effect of an equipment attribute; empty without the record.
+std::string AddedEffectName(uint32_t attributeId)
+{
+    const EquipAttrTemplate* attribute =
+        attributeId && g_pDataTemplate ? g_pDataTemplate->GetEquipAttrTemplate(attributeId) : nullptr;
+    if (!attribute)
+        return {};
+    return std::string(attribute->szFxMagic, strnlen(attribute->szFxMagic, sizeof(attribute->szFxMagic)));
+}
+
+} // namespace
+
+void CGameObjectBase::SetAddedEffect(uint32_t attributeId)
+{
+    if (!attributeId || attributeId == m_nAddedEffect)
+        return;
+    const std::string old = AddedEffectName(m_nAddedEffect);
+    if (!old.empty())
+        SendSocketFxRemoveMessage(GetHandle(), old.c_str(), "fx_add_");
+    const std::string effect = AddedEffectName(attributeId);
+    if (!effect.empty())
+        SendSocketFxMessage(GetHandle(), effect.c_str(), "fx_add_");
+    m_nAddedEffect = attributeId;
 }
 
 void CGameObjectBase::SetVisible(bool visible)
