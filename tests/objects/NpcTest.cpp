@@ -14,6 +14,7 @@
 #include "EngineInterfaces.h"
 #include "NpcComponents.h"
 #include "TransformComponent.h"
+#include "BuffHandlers.h"
 #include "EffectLog.h"
 #include "InlMsg.h"
 #include "MoveCommand.h"
@@ -554,6 +555,44 @@ TEST_F(NpcTest, ObjectMessagesOfTheNpc)
     npc->OnBuffChange(4);
     EXPECT_EQ(npc->GetComponent(), static_cast<IComponent*>(npc->GetNormalComponent()));
     EXPECT_EQ(npc->OnBuffChange(99), 1);
+}
+
+// A shape buff's notice ({113, 3}) puts the newest shape model on the NPC,
+// also when a shape already shows.
+TEST_F(NpcTest, AShapeChangeShowsTheNewShapeAlsoOverAnOlderOne)
+{
+    m_Data.AddAttachment(40, "Models\\wolf.ltb");
+    m_Data.AddAttachment(41, "Models\\bear.ltb");
+    CNpc* npc = Add(0x6F00000000000101ull, 1);
+    ASSERT_NE(npc, nullptr);
+    struct ShapeBuff : CNpcBuff {
+        int32_t model = -1;
+        int32_t GetModelOverride() override { return model; }
+    };
+    auto* buffs = new ShapeBuff();
+    npc->SetBuffHandler(buffs);
+    buffs->Attach(npc);
+    auto notice = [&](uint32_t code) {
+        IMessageWriter* writer = nullptr;
+        ASSERT_EQ(Common()->CreateMessage(&writer), LT_OK);
+        writer->AddRef();
+        writer->WriteBits(113, 32);
+        writer->WriteBits(code, 32);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        m_pMgr->SendMessageToHandle(reader, npc->GetHandle());
+        reader->Release();
+        writer->Release();
+    };
+    buffs->model = 40;
+    notice(3);
+    EXPECT_EQ(npc->GetTransformComponent()->GetModelId(), 40u);
+    EXPECT_EQ(m_Engine.GetObjectModelFile(npc->GetHandle()), "Models\\wolf.ltb");
+    buffs->model = 41;
+    notice(3);
+    EXPECT_EQ(npc->GetComponent(), static_cast<IComponent*>(npc->GetTransformComponent()));
+    EXPECT_EQ(npc->GetTransformComponent()->GetModelId(), 41u);
+    EXPECT_EQ(m_Engine.GetObjectModelFile(npc->GetHandle()), "Models\\bear.ltb");
 }
 
 TEST_F(NpcTest, MovementCodesPlayTheirKeysAndEngineCode16Runs)

@@ -343,8 +343,11 @@ int32_t CNpc::OnBuffChange(uint32_t subCode)
     IBuffHandler* handler = m_pBuffHandler;
     switch (subCode) {
     case 3:
-        m_pTransform->SetModelId(uint32_t(handler ? handler->GetModelOverride() : -1));
+        // The switch releases the current component, which clears a shape
+        // already shown: the new shape id goes in after it.
         SwitchTo(m_pTransform);
+        m_pTransform->SetModelId(uint32_t(handler ? handler->GetModelOverride() : -1));
+        m_pTransform->Refresh();
         return 1;
     case 4: SwitchTo(m_pNormal); return 1;
     case 5:
