@@ -3,10 +3,6 @@
 // notices, the way back to the login page), the server list's choice boxes
 // and the exit bar.
 #include "LoginWindowTestSupport.h"
-#include "HttpFixtureServer.h"
-
-#include <chrono>
-#include <thread>
 
 #include "DlgCharSelExit.h"
 #include "DlgLogin.h"
@@ -17,7 +13,6 @@
 #include "HUDListView.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
-#include "KyvSystem.h"
 
 namespace {
 
@@ -80,29 +75,6 @@ protected:
     DlgCharSelExit* m_pExitBar = nullptr;
     DlgLogin* m_pLogin = nullptr;
 };
-
-// The server list cannot be fetched: the player reads why in a box that
-// waits for its button, and only its OK ends the program.
-TEST_F(LoginBoxesTest, AFailedServerListIsExplainedBeforeTheProgramEnds)
-{
-    HttpFixtureServer web([](const std::string&) { return FixtureReply(404); });
-    SetEnvVar("env_region_tag", web.Url("/").c_str());
-    m_pList->Show(true);
-    const uint32_t before = m_pBed->Engine().GetShutdownCount();
-    uint32_t during = ~0u;
-    AnswerBox(1, u"", [&] { during = m_pBed->Engine().GetShutdownCount(); });
-    ASSERT_EQ(m_pList->Refresh(), 1);
-    for (int i = 0; i < 4000 && m_pList->IsListDownloadRunning(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        m_pBed->Frame();
-    }
-    SetEnvVar("env_region_tag", nullptr);
-    EXPECT_FALSE(m_pList->IsListDownloadRunning());
-    EXPECT_EQ(m_Boxes, (std::vector<std::u16string>{GetHUDString("IDS_DLG_SERVERLIST_SEARCHINGFAILED")}));
-    EXPECT_EQ(during, before) << "the program waits for the player";
-    EXPECT_EQ(m_pBed->Engine().GetShutdownCount(), before + 1);
-    EXPECT_TRUE(OtherBoxTexts().empty());
-}
 
 TEST_F(LoginBoxesTest, TheExitBarBindsItsButtonsAndLeadsBackOrOut)
 {

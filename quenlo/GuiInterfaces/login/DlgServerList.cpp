@@ -594,12 +594,9 @@ void DlgServerList::CollectDownloads()
                 m_pLblSearching->Show(false);
             ApplyLevelTips();
         } else if (exitCode == SERVERLIST_EXIT_TIME_OUT) {
-            // The player reads why before the program ends: the box waits
-            // for its button, and nothing of the window is touched after it.
-            CHUDMessageBox::Show(GetHUDString("IDS_DLG_SERVERLIST_SEARCHINGFAILED"), u"", kHUDMessageBoxOK);
+            ShowToolkitBox("IDS_DLG_SERVERLIST_SEARCHINGFAILED");
             if (g_pLTClient)
                 g_pLTClient->Shutdown();
-            return;
         }
     }
     if (TakeEndedThread(m_hLevelThread, exitCode) && exitCode == SERVERLIST_EXIT_SUCCESS)
